@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Small stateless helpers used across the program; every function is re-entrant.
+
+// The shell's identifier of the per-user local application-data folder.
+inline constexpr int CSIDL_LOCAL_APPDATA = 28;
+
+// True when a new file can be created in AFolder (probes with "chk.tmp").
+bool IsDirectoryWritable(const QString& AFolder);
+
+// Path of a per-user special folder; empty for identifiers without a stand-in.
+QString GetSpecialFolder(int AFolder, bool ACreate);
+
+// The local application-data folder extended by ASubFolder; ends in a path
+// delimiter unless ASubFolder is empty.
+QString GetAppDataFolder(const QString& ASubFolder, bool ACreate);
+
+// Monotonic milliseconds with fractions, from an arbitrary origin.
+double GetTickCountPrecise();
+
+// Case-insensitive order in which runs of digits compare by value ("a9" < "a10").
+int CompareNatural(const QString& A, const QString& B);
+
+// The size in bytes, KB, MB or GB (1024 steps), at most 20 characters.
+QString FormatByteSize(std::int64_t ASize);
+
+// The current local date-time as days since 1899-12-30 with fractions.
+double NowDateTime();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace platform {
+
+// A background worker. It is started explicitly, never frees itself, and its
+// destructor asks it to terminate and waits for it. An exception that escapes
+// the task ends the thread quietly.
+class TThread
+{
+public:
+    using TTask = std::function<void(TThread& AThread)>;
+
+    explicit TThread(TTask ATask);
+    virtual ~TThread();
+
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    void Start();
+    // Sets the flag that the task polls through Terminated().
+    void Terminate();
+    bool Terminated() const;
+    bool Finished() const;
+    // Blocks until the task has ended. On the main thread it keeps running the
+    // hand-overs that workers ask for, so a worker blocked in Synchronize can end.
+    void WaitFor();
+
+    // Queues AProc for the main thread, tagged with this thread: entries still
+    // queued when the thread object is destroyed are dropped.
+    void Queue(std::function<void()> AProc);
+
+    // The TThread running the calling code, or nullptr off a worker.
+    static TThread* Current();
+
+private:
+    void Execute();
+
+    TTask FTask;
+    std::thread FThread;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
+};
+
+// Number of logical processors, read once.
+unsigned LogicalProcessorCount();
+// Binds the calling thread to one processor; false when the system refuses.
+bool BindCurrentThreadToProcessor(unsigned AIndex);
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/udp_socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+TUdpSocket::TUdpSocket()
+{
+    FSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (FSocket < 0)
+        return;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = 0;
+    ::bind(FSocket, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+}
+
+TUdpSocket::~TUdpSocket()
+{
+    if (FSocket >= 0)
+        ::close(FSocket);
+}
+
+std::uint16_t TUdpSocket::PeerPort() const
+{
+    return ntohs(FPeer.sin_port);
+}
+
+bool TUdpSocket::Send(const QString& AHost, std::uint16_t APort, const char* AData, std::size_t ASize)
+{
+    if (FSocket < 0 || APort == 0 || AHost.isEmpty())
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(AHost.toLatin1().constData(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    FPeer = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    ::freeaddrinfo(found);
+    FPeer.sin_port = htons(APort);
+    // Connecting lets the kernel report an unreachable port on the next receive.
+    if (::connect(FSocket, reinterpret_cast<sockaddr*>(&FPeer), sizeof(FPeer)) != 0)
+        return false;
+    FHasPeer = true;
+    return ::send(FSocket, AData, ASize, MSG_NOSIGNAL) == static_cast<ssize_t>(ASize);
+}
+
+int TUdpSocket::Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    if (FSocket < 0)
+        return -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ATimeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return 0;
+        pollfd p{FSocket, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (ready == 0)
+            return 0;
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof(from);
+        const ssize_t n = ::recvfrom(FSocket, ABuffer, ASize, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return -1;
+        }
+        if (!FHasPeer || (from.sin_addr.s_addr != FPeer.sin_addr.s_addr || from.sin_port != FPeer.sin_port))
+            continue;
+        return static_cast<int>(n);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <netinet/in.h>
+
+namespace platform {
+
+// One UDP socket for one query: bound to any local port, talking to the single
+// peer it last sent to. Datagrams from any other sender are discarded.
+class TUdpSocket
+{
+public:
+    TUdpSocket();
+    ~TUdpSocket();
+    TUdpSocket(const TUdpSocket&) = delete;
+    TUdpSocket& operator=(const TUdpSocket&) = delete;
+
+    // Resolves AHost (a name or dotted IPv4 address) and sends one datagram.
+    // False when the host cannot be resolved, APort is 0 or the send fails.
+    bool Send(const QString& AHost, std::uint16_t APort, const char* AData, std::size_t ASize);
+
+    // Receives one datagram from the peer into ABuffer, waiting at most
+    // ATimeoutMs in all. Returns its size (0 for an empty one), 0 when nothing
+    // arrived in time, and -1 when the socket reports an error such as the
+    // peer's port being unreachable.
+    int Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs);
+
+    // The peer's address in network order and its port, valid after a Send.
+    std::uint32_t PeerAddress() const { return FPeer.sin_addr.s_addr; }
+    std::uint16_t PeerPort() const;
+
+private:
+    int FSocket = -1;
+    bool FHasPeer = false;
+    sockaddr_in FPeer{};
+};
+
+} // namespace platform

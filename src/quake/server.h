@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/rwlock.h"
+#include "platform/thread.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class TQuakeServer;
+
+// Key comparer of a server's cvars: ASCII letters compare without case.
+class TCaseComparer
+{
+public:
+    static bool Equals(const QString& ALeft, const QString& ARight);
+    static std::int32_t GetHashCode(const QString& AValue);
+
+    // Adapters for the standard hash map.
+    struct Hash
+    {
+        std::size_t operator()(const QString& AValue) const { return static_cast<std::uint32_t>(GetHashCode(AValue)); }
+    };
+    struct Equal
+    {
+        bool operator()(const QString& A, const QString& B) const { return Equals(A, B); }
+    };
+};
+
+// A stored key keeps the letter case in which it was first stored.
+using TCvarMap = std::unordered_map<QString, QString, TCaseComparer::Hash, TCaseComparer::Equal>;
+
+// Value of a token in the modification's compact number notation.
+std::int32_t Base62ToInt(QStringView AToken);
+
+// Notification that a status query of AServer has been performed (main thread).
+using TQuakeServerReceived = std::function<void(TQuakeServer* ASender, TQuakeServer* AServer)>;
+
+// One player line of a status reply. Lives inside its server's Players and
+// shares the server's lock.
+class TQuakePlayer
+{
+public:
+    explicit TQuakePlayer(TQuakeServer* AServer);
+
+    QString Name;
+    std::int32_t Score = 0;
+    std::int32_t Ping = 0;
+    std::int32_t Team = 0;
+    std::int32_t Flags = 0;
+    QString Tld;
+    std::int32_t Time = 0;
+
+protected:
+    platform::TSync& Sync;
+    TQuakeServer* Server;
+};
+
+// One game server: its address, the cvars and players of its last status reply,
+// the measured ping and the user's own marks. Fields from Ping on are guarded by
+// Sync, except MasterId, which is guarded by the owning list's lock.
+class TQuakeServer
+{
+public:
+    static constexpr std::size_t BufferSize = 8192;
+    static constexpr int ReplyWaitMs = 1000;
+
+    TQuakeServer();
+    TQuakeServer(const QString& AHost, std::uint16_t APort);
+    virtual ~TQuakeServer();
+
+    TQuakeServer(const TQuakeServer&) = delete;
+    TQuakeServer& operator=(const TQuakeServer&) = delete;
+
+    // One status query on the calling thread; blocks for up to about 1000 ms.
+    // True only when a status reply arrived and was parsed.
+    bool StatusQuery();
+    // StatusQuery on the record's own worker, then AFinishProc on the main
+    // thread. Does nothing while the previous worker still runs.
+    void StatusQueryAsync(std::function<void()> AFinishProc = {});
+
+    TQuakeServerReceived OnReceived() const;
+    void SetOnReceived(TQuakeServerReceived AHandler);
+
+    // Cvar access and version values.
+    bool IsCvar(const QString& AKey);
+    QString GetCvar(const QString& AKey, const QString& ADefValue = QString());
+    std::int32_t GetCvarInteger(const QString& AKey, std::int32_t ADefValue);
+    double GetCvarReal(const QString& AKey, double ADefValue);
+    std::int32_t GetCvarCount();
+    std::int32_t CvarCount() { return GetCvarCount(); }
+    QString GetHostName();
+    float GetVersion();
+    bool IsNewVersion();
+    QString GetConfig();
+    QString GetConfigMD5();
+
+    platform::TSync Sync;
+    const QString Host;
+    const std::uint16_t Port = 0;
+    double Ping = -1.0;
+    bool Favourite = false;
+    std::int32_t Timeout = 1;
+    std::int32_t MasterId = 0;
+    QString Password;
+    QString RconPassword;
+    std::int32_t ScoreBlue = 0;
+    std::int32_t ScoreRed = 0;
+    std::int32_t MapStatus = 0;
+    std::int32_t MapTime = 0;
+    TCvarMap Cvars;
+    std::vector<std::unique_ptr<TQuakePlayer>> Players;
+
+protected:
+    bool CanQuery() const;
+    void CallReceived();
+
+    std::atomic<double> FLastQuery{0.0};
+    std::unique_ptr<platform::TThread> FStatusQueryThread;
+
+private:
+    mutable std::mutex FReceivedLock; // the bulk refresh sets the handler from its workers
+    TQuakeServerReceived FReceived;
+};
