@@ -1,0 +1,77 @@
+// portolan-query: the query engine from the command line, for scripts and testers.
+#include "report.h"
+
+#include "quake/address.h"
+#include "quake/server.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ExitAnswered = 0;
+constexpr int ExitNoReply = 1;
+constexpr int ExitUsage = 2;
+
+const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]\n";
+
+int UsageError(const QString& AMessage)
+{
+    std::fprintf(stderr, "portolan-query: %s\n%s", qPrintable(AMessage), Usage);
+    return ExitUsage;
+}
+
+void Print(const QByteArray& AText)
+{
+    std::fwrite(AText.constData(), 1, static_cast<std::size_t>(AText.size()), stdout);
+}
+
+int RunStatus(const QStringList& AArgs)
+{
+    bool json = false;
+    QStringList positional;
+    for (const QString& arg : AArgs) {
+        if (arg == QLatin1String("--json"))
+            json = true;
+        else if (arg.startsWith(QLatin1Char('-')))
+            return UsageError(QStringLiteral("unknown option %1").arg(arg));
+        else
+            positional << arg;
+    }
+    if (positional.size() != 1)
+        return UsageError(QStringLiteral("status takes one HOST[:PORT]"));
+    const auto address = ParseServerAddress(positional.front(), 27960);
+    if (!address)
+        return UsageError(QStringLiteral("bad address '%1'").arg(positional.front()));
+
+    TQuakeServer server(address->Host, address->Port);
+    const bool parsed = server.StatusQuery();
+    // Any datagram from the server counts as an answer; only a status reply as success.
+    bool answered;
+    {
+        platform::TReadLock lock(server.Sync);
+        answered = server.Timeout == 0;
+    }
+    if (json)
+        Print(QJsonDocument(ServerToJson(server, answered)).toJson(QJsonDocument::Indented));
+    else
+        Print(ServerToText(server, answered).toUtf8());
+    return parsed ? ExitAnswered : ExitNoReply;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return UsageError(QStringLiteral("no command"));
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("status"))
+        return RunStatus(args);
+    return UsageError(QStringLiteral("unknown command %1").arg(command));
+}
