@@ -1,0 +1,117 @@
+#include "platform/rwlock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+using platform::TSync;
+
+namespace {
+
+// Deadlocks show up as a future that never becomes ready; the bound is generous.
+constexpr auto Hang = std::chrono::seconds(20);
+
+void WaitUntil(const std::atomic<bool>& AFlag)
+{
+    while (!AFlag)
+        std::this_thread::yield();
+}
+
+} // namespace
+
+TEST(TSync, WriterMayNestReadAndWrite)
+{
+    TSync sync;
+    auto done = std::async(std::launch::async, [&] {
+        sync.BeginWrite();
+        sync.BeginRead();
+        sync.BeginWrite();
+        sync.BeginRead();
+        sync.EndRead();
+        sync.EndWrite();
+        sync.EndRead();
+        sync.EndWrite();
+    });
+    ASSERT_EQ(done.wait_for(Hang), std::future_status::ready);
+    // Fully released: another thread can write now.
+    auto other = std::async(std::launch::async, [&] {
+        platform::TWriteLock lock(sync);
+    });
+    EXPECT_EQ(other.wait_for(Hang), std::future_status::ready);
+}
+
+TEST(TSync, ReaderReentersWhileAWriterWaits)
+{
+    TSync sync;
+    std::atomic<bool> readerIn{false}, writerDone{false};
+    sync.BeginRead();
+    auto writer = std::async(std::launch::async, [&] {
+        platform::TWriteLock lock(sync);
+        writerDone = true;
+    });
+    // Give the writer time to queue up; the re-entry must not wait for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sync.BeginRead();
+    readerIn = true;
+    EXPECT_FALSE(writerDone);
+    sync.EndRead();
+    sync.EndRead();
+    ASSERT_EQ(writer.wait_for(Hang), std::future_status::ready);
+    EXPECT_TRUE(writerDone);
+    EXPECT_TRUE(readerIn);
+}
+
+TEST(TSync, WaitingWriterHoldsBackNewReaders)
+{
+    TSync sync;
+    std::atomic<bool> writerIn{false}, newReaderIn{false}, writerSawReader{false};
+    sync.BeginRead();
+    auto writer = std::async(std::launch::async, [&] {
+        platform::TWriteLock lock(sync);
+        writerIn = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writerSawReader = newReaderIn.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto reader = std::async(std::launch::async, [&] {
+        platform::TReadLock lock(sync);
+        newReaderIn = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(newReaderIn);
+    sync.EndRead();
+    ASSERT_EQ(writer.wait_for(Hang), std::future_status::ready);
+    ASSERT_EQ(reader.wait_for(Hang), std::future_status::ready);
+    EXPECT_FALSE(writerSawReader);
+}
+
+TEST(TSync, WritersExcludeEachOtherAndReaders)
+{
+    TSync sync;
+    long counter = 0; // guarded by sync only: ThreadSanitizer reports any gap
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            WaitUntil(go);
+            for (int i = 0; i < 2000; ++i) {
+                {
+                    platform::TWriteLock lock(sync);
+                    platform::TReadLock nested(sync);
+                    ++counter;
+                }
+                platform::TReadLock lock(sync);
+                platform::TReadLock again(sync);
+                EXPECT_GE(counter, 0);
+            }
+        });
+    }
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 4 * 2000);
+}
