@@ -2,6 +2,7 @@
 
 #include "platform/rwlock.h"
 #include "platform/thread.h"
+#include "quake/colors.h"
 
 #include <QString>
 
@@ -48,6 +49,13 @@ class TQuakePlayer
 {
 public:
     explicit TQuakePlayer(TQuakeServer* AServer);
+
+    // --- Player accessors (quake/accessors.cpp) ---
+    bool IsBot();
+    QString GetName(TStripModes AMode);
+    QString GetFormatedPing(TStripModes AMode);
+    QString GetFormatedTeam(TStripModes AMode);
+    // --- end of player accessors ---
 
     QString Name;
     std::int32_t Score = 0;
@@ -100,6 +108,30 @@ public:
     bool IsNewVersion();
     QString GetConfig();
     QString GetConfigMD5();
+
+    // --- Server accessors (quake/accessors.cpp) and the game's command line
+    // (quake/launch_params.cpp) ---
+    bool IsUninitialized();
+    bool IsTimeout();
+    bool IsFavourite();
+    bool IsFull();
+    bool IsPassword();
+    bool IsPunkBuster();
+    QString GetMapName();
+    QString GetServerName(TStripModes AMode);
+    QString GetGameName();
+    QString GetGameType();
+    std::int32_t GetSlots();
+    std::int32_t GetPrivateSlots();
+    std::int32_t GetPlayersTotal();
+    std::int32_t PlayerCount() { return GetPlayersTotal(); }
+    std::int32_t GetBots();
+    std::int32_t GetPlayers();
+    QString GetFormatedPing(TStripModes AMode);
+    QString GetFormatedPlayers(TStripModes AMode);
+    QString GetConfigName(TStripModes AMode);
+    QString GetCommandParams();
+    // --- end of server accessors ---
 
     platform::TSync Sync;
     const QString Host;

@@ -1,0 +1,203 @@
+#include "quake/integer_text.h"
+#include "quake/server.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// Only A-Z: the names compared against are ASCII, and the lists sort the rest as sent.
+QString AsciiLower(QString AText)
+{
+    for (QChar& c : AText)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return AText;
+}
+
+// The rest of the version cvar after its third blank; empty with fewer fields.
+QString FourthVersionField(const QString& AValue)
+{
+    qsizetype from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype blank = AValue.indexOf(QLatin1Char(' '), from);
+        if (blank < 0)
+            return {};
+        from = blank + 1;
+    }
+    return AValue.sliced(from);
+}
+
+QString PingColor(bool AGood, bool AFair)
+{
+    return AGood ? QStringLiteral("^2") : AFair ? QStringLiteral("^3") : QStringLiteral("^1");
+}
+
+} // namespace
+
+bool TQuakePlayer::IsBot()
+{
+    platform::TReadLock lock(Sync);
+    return Ping == 0 || ReadInteger32(Tld).has_value() || (Team == 3 && Time > 600);
+}
+
+QString TQuakePlayer::GetName(TStripModes AMode)
+{
+    platform::TReadLock lock(Sync);
+    return StripColors(Name, AMode);
+}
+
+QString TQuakePlayer::GetFormatedPing(TStripModes AMode)
+{
+    platform::TReadLock lock(Sync);
+    return StripColors(PingColor(Ping <= 50, Ping <= 100) + QString::number(Ping) + QStringLiteral("^7ms"), AMode);
+}
+
+QString TQuakePlayer::GetFormatedTeam(TStripModes AMode)
+{
+    platform::TReadLock lock(Sync);
+    if (!Server->IsNewVersion())
+        return {};
+    switch (Team) {
+    case 1: return StripColors(QStringLiteral("^1Red"), AMode);
+    case 2: return StripColors(QStringLiteral("^4Blue"), AMode);
+    case 3: return StripColors(QStringLiteral("^3Spectator"), AMode);
+    default: return StripColors(QStringLiteral("Free"), AMode);
+    }
+}
+
+bool TQuakeServer::IsUninitialized()
+{
+    platform::TReadLock lock(Sync);
+    return Ping < 0;
+}
+
+bool TQuakeServer::IsTimeout()
+{
+    platform::TReadLock lock(Sync);
+    return Timeout != 0;
+}
+
+bool TQuakeServer::IsFavourite()
+{
+    platform::TReadLock lock(Sync);
+    return Favourite;
+}
+
+bool TQuakeServer::IsFull()
+{
+    platform::TReadLock lock(Sync);
+    return static_cast<std::int64_t>(Players.size()) >= GetSlots();
+}
+
+bool TQuakeServer::IsPassword()
+{
+    return GetCvarInteger(QStringLiteral("g_needpass"), 0) != 0;
+}
+
+bool TQuakeServer::IsPunkBuster()
+{
+    return GetCvarInteger(QStringLiteral("sv_punkbuster"), 0) != 0;
+}
+
+QString TQuakeServer::GetMapName()
+{
+    return AsciiLower(GetCvar(QStringLiteral("mapname")));
+}
+
+QString TQuakeServer::GetServerName(TStripModes AMode)
+{
+    return StripColors(GetCvar(QStringLiteral("sv_hostname"), QStringLiteral("noname")), AMode);
+}
+
+QString TQuakeServer::GetGameName()
+{
+    platform::TReadLock lock(Sync);
+    return AsciiLower(GetCvar(QStringLiteral("gamename"), QStringLiteral("baseq3")));
+}
+
+QString TQuakeServer::GetGameType()
+{
+    // One lock around both reads, so that the type and the game come from one reply.
+    platform::TReadLock lock(Sync);
+    const std::int32_t type = GetCvarInteger(QStringLiteral("g_gametype"), 0);
+    static const char* const Names[] = {"FFA", "Duel", "SP", "TDM", "CTF", "RTF", "1 Flag", "CA", "TAG", "PTL"};
+    const std::int32_t known = GetGameName() == QLatin1String("thunderstrike") ? 10 : 5;
+    return type >= 0 && type < known ? QLatin1String(Names[type]) : QStringLiteral("FFA");
+}
+
+std::int32_t TQuakeServer::GetSlots()
+{
+    platform::TReadLock lock(Sync);
+    // Wraps like the 32-bit arithmetic it stands for, without undefined overflow.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetCvarInteger(QStringLiteral("sv_maxclients"), 0))
+                                     - static_cast<std::uint32_t>(GetPrivateSlots()));
+}
+
+std::int32_t TQuakeServer::GetPrivateSlots()
+{
+    return GetCvarInteger(QStringLiteral("sv_privateClients"), 0);
+}
+
+std::int32_t TQuakeServer::GetPlayersTotal()
+{
+    platform::TReadLock lock(Sync);
+    return static_cast<std::int32_t>(Players.size());
+}
+
+std::int32_t TQuakeServer::GetBots()
+{
+    platform::TReadLock lock(Sync);
+    return static_cast<std::int32_t>(std::count_if(Players.begin(), Players.end(), [](const auto& APlayer) {
+        return APlayer->IsBot();
+    }));
+}
+
+std::int32_t TQuakeServer::GetPlayers()
+{
+    platform::TReadLock lock(Sync);
+    return static_cast<std::int32_t>(std::count_if(Players.begin(), Players.end(), [](const auto& APlayer) {
+        return !APlayer->IsBot();
+    }));
+}
+
+QString TQuakeServer::GetFormatedPing(TStripModes AMode)
+{
+    double ping;
+    {
+        platform::TReadLock lock(Sync);
+        ping = Ping;
+    }
+    // Fixed-point with the locale's decimal separator only: no group separators.
+    const QString number = QString::number(ping, 'f', 2).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return StripColors(PingColor(ping <= 50.0, ping <= 100.0) + number + QStringLiteral("^7ms"), AMode);
+}
+
+QString TQuakeServer::GetFormatedPlayers(TStripModes AMode)
+{
+    QString text;
+    {
+        platform::TReadLock lock(Sync);
+        const std::int32_t slots = GetSlots();
+        const std::int32_t humans = GetPlayers();
+        const std::int32_t bots = GetBots();
+        const std::int32_t privateSlots = GetPrivateSlots();
+        const QString prefix = IsFull() ? QStringLiteral("^1") : humans > 0 ? QStringLiteral("^2") : QStringLiteral("^3");
+        text = prefix + QString::number(humans);
+        if (bots > 0)
+            text += QStringLiteral("^0+") + QString::number(bots);
+        text += QStringLiteral(" ^s/ ") + prefix + QString::number(slots);
+        if (privateSlots > 0 && GetPlayersTotal() >= slots)
+            text += QLatin1Char('+') + QString::number(privateSlots);
+    }
+    return StripColors(text, AMode);
+}
+
+QString TQuakeServer::GetConfigName(TStripModes AMode)
+{
+    platform::TReadLock lock(Sync);
+    if (!IsNewVersion())
+        return {};
+    return StripColors(FourthVersionField(GetCvar(QStringLiteral("ts_version"))), AMode);
+}
