@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+// A signed file is the file followed by one signature block: a magic text and
+// an Ed25519 signature over every byte before the block.
+namespace platform {
+
+using TPublicKey = std::array<unsigned char, 32>;
+// The seed from which Ed25519 derives the key pair; it is the secret.
+using TSecretSeed = std::array<unsigned char, 32>;
+
+inline constexpr int SignatureBlockSize = 72;
+
+// 64 hexadecimal digits as a key or seed (surrounding blanks allowed); nullopt
+// for anything else.
+std::optional<TPublicKey> ReadKeyHex(QStringView AHex);
+QString KeyHex(const TPublicKey& AKey);
+
+// The publisher's key set at build time; nullopt when none is set, so that no
+// update verifies.
+std::optional<TPublicKey> PublisherKey();
+
+// True when the file ends in a signature block made by AKey over the rest.
+bool VerifyFileSignature(const QString& AFileName, const TPublicKey& AKey);
+// True when the file ends in something that looks like a signature block.
+bool HasSignatureBlock(const QString& AFileName);
+
+// Signing side, for the signing tool and the tests.
+struct TKeyPair
+{
+    TPublicKey Public{};
+    TSecretSeed Seed{};
+};
+TKeyPair MakeKeyPair();
+TPublicKey PublicKeyOf(const TSecretSeed& ASeed);
+// Overwrites a secret in a way the compiler does not optimise away.
+void Wipe(TSecretSeed& ASeed);
+// Appends a signature block over the file's current content.
+bool SignFile(const QString& AFileName, const TSecretSeed& ASeed);
+
+} // namespace platform

@@ -1,0 +1,196 @@
+#include "update/update.h"
+
+#include "platform/main_thread.h"
+#include "platform/thread.h"
+#include "update/http_client.h"
+
+#include <QFile>
+
+#include <pthread.h>
+
+#include <chrono>
+
+#ifndef PORTOLAN_UPDATE_HOST
+#define PORTOLAN_UPDATE_HOST "update.portolan.invalid"
+#endif
+#ifndef PORTOLAN_UPDATE_PORT
+#define PORTOLAN_UPDATE_PORT 80
+#endif
+
+namespace {
+
+const QLatin1StringView UpdatePath("/portolan/update.php");
+
+std::uint32_t SystemTickCount()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+QString DefaultBaseURL()
+{
+    QString url = QLatin1StringView("http://") + QLatin1StringView(PORTOLAN_UPDATE_HOST);
+    if (PORTOLAN_UPDATE_PORT != 80)
+        url += QLatin1Char(':') + QString::number(PORTOLAN_UPDATE_PORT);
+    return url;
+}
+
+void NameCurrentThread(const char* AName)
+{
+    char name[16] = {}; // the system's limit, with the terminating zero
+    for (int i = 0; i < 15 && AName[i]; ++i)
+        name[i] = AName[i];
+    pthread_setname_np(pthread_self(), name);
+}
+
+} // namespace
+
+TUpdate::TUpdate(int AVersion, bool AFirstTime, const QString& ABaseURL)
+    : FFirstTime(AFirstTime),
+      FClientVersion(AVersion),
+      FHTTPUserAgent(QLatin1StringView("Portolan ") + QString::number(AVersion)),
+      FBaseURL(ABaseURL.isEmpty() ? DefaultBaseURL() : ABaseURL),
+      FTickCount(&SystemTickCount)
+{
+}
+
+TUpdate::~TUpdate()
+{
+    FDestroying = true;
+    platform::RemoveQueued(this);
+    FThreadDownload.reset();
+    FThread.reset();
+}
+
+QString TUpdate::UpdateURL() const
+{
+    return FBaseURL + UpdatePath;
+}
+
+bool TUpdate::GetUpdateInfo()
+{
+    THttpClient http;
+    http.UserAgent = FHTTPUserAgent;
+    http.Aborted = [this] { return FDestroying.load(); };
+    QString url = UpdateURL();
+    if (FFirstTime)
+        url += QLatin1StringView("?f=1");
+    if (!http.Head(url))
+        return false;
+    bool ok = false;
+    const int version = http.ResponseHeader(QStringLiteral("X-Portolan-Version")).toInt(&ok);
+    FUpdateVersion = ok ? version : 0;
+    return true;
+}
+
+void TUpdate::GetUpdateInfoAsync(const TThreadProcedure& AOnFinish)
+{
+    if (FThread && !FThread->Finished())
+        return;
+    FThread.reset();
+    FThread = std::make_unique<platform::TThread>([this, AOnFinish](platform::TThread& AThread) {
+        NameCurrentThread("GetUpdateInfoAsync");
+        GetUpdateInfo();
+        Finish(AThread, AOnFinish);
+    });
+    FThread->Start();
+}
+
+bool TUpdate::DownloadFile(const QString& AURL, const QString& AFile, const TUpdateProgress& AOnProgress)
+{
+    FOnProgress = AOnProgress;
+    const QString url = AURL.isEmpty() ? UpdateURL() : AURL;
+    QFile file(AFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    THttpClient http;
+    http.UserAgent = FHTTPUserAgent;
+    http.Aborted = [this] { return FDestroying.load(); };
+    if (AOnProgress) {
+        http.OnWorkBegin = [this](std::int64_t AMax) { HTTPWorkBegin(AMax); };
+        http.OnWork = [this](std::int64_t ACount) { HTTPWork(ACount); };
+        http.OnWorkEnd = [this] { HTTPWorkEnd(); };
+    }
+    const bool ok = http.Get(url, file);
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
+void TUpdate::DownloadFileAsync(const QString& AURL, const QString& AFile, const TUpdateProgress& AOnProgress,
+                                const TThreadProcedure& AOnFinish)
+{
+    if (FThreadDownload && !FThreadDownload->Finished())
+        return;
+    FThreadDownload.reset();
+    FThreadDownload = std::make_unique<platform::TThread>(
+        [this, AURL, AFile, AOnProgress, AOnFinish](platform::TThread& AThread) {
+            NameCurrentThread("DownloadFileAsync");
+            DownloadFile(AURL, AFile, AOnProgress);
+            Finish(AThread, AOnFinish);
+        });
+    FThreadDownload->Start();
+}
+
+void TUpdate::Finish(platform::TThread& AThread, const TThreadProcedure& AOnFinish)
+{
+    // The owner being destroyed, or the program ending, must not see a completion.
+    if (!AOnFinish || AThread.Terminated() || platform::ApplicationTerminated())
+        return;
+    platform::Synchronize([&] {
+        if (!AThread.Terminated() && !platform::ApplicationTerminated())
+            AOnFinish();
+    });
+}
+
+void TUpdate::HTTPWorkBegin(std::int64_t AWorkCountMax)
+{
+    FBPS = 0;
+    FByteCur = 0;
+    FByteLast = 0;
+    FByteMax = AWorkCountMax;
+    FTickStart = FTickCount();
+    FTickLast = FTickStart;
+}
+
+void TUpdate::HTTPWork(std::int64_t AWorkCount)
+{
+    FByteCur = AWorkCount;
+    QueueProgress();
+}
+
+void TUpdate::HTTPWorkEnd()
+{
+    if (FByteMax <= 0)
+        FByteMax = FByteCur.load();
+    QueueProgress();
+}
+
+void TUpdate::QueueProgress()
+{
+    auto report = [this] { DoProgress(); };
+    if (platform::TThread* thread = platform::TThread::Current())
+        thread->Queue(std::move(report));
+    else
+        platform::Queue(std::move(report), this);
+}
+
+void TUpdate::DoProgress()
+{
+    if (FDestroying)
+        return;
+    const std::int64_t cur = FByteCur;
+    const std::uint32_t t = FTickCount();
+    const std::uint32_t d = t - FTickLast;
+    const std::uint32_t sinceStart = t - FTickStart;
+    double sample = FBPS;
+    if (d >= 500) {
+        sample = double(cur - FByteLast) / d * 1000;
+        FByteLast = cur;
+        FTickLast = t;
+    } else if (d > 0 && sinceStart < 100) {
+        sample = double(cur) / sinceStart * 1000;
+    }
+    FBPS = FBPS > 0 ? (FBPS + sample) * 0.5 : sample;
+    if (FOnProgress)
+        FOnProgress(this, cur, FByteMax, FBPS);
+}
