@@ -16,11 +16,11 @@ constexpr int ExitAnswered = 0;
 constexpr int ExitNoReply = 1;
 constexpr int ExitUsage = 2;
 
-const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]\n";
+const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]";
 
 int UsageError(const QString& AMessage)
 {
-    std::fprintf(stderr, "portolan-query: %s\n%s", qPrintable(AMessage), Usage);
+    std::fprintf(stderr, "portolan-query: %s (%s)\n", qPrintable(AMessage), Usage);
     return ExitUsage;
 }
 
