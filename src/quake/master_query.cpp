@@ -1,0 +1,54 @@
+#include "quake/server_list.h"
+
+#include "platform/main_thread.h"
+#include "platform/udp_socket.h"
+#include "quake/master_reply.h"
+
+#include <algorithm>
+
+bool TQuakeServerList::MasterQuery(const QString& AHost, std::uint16_t APort)
+{
+    std::vector<char> buffer(TQuakeServer::BufferSize, 0);
+    platform::TUdpSocket socket;
+    socket.Send(AHost, APort, MasterRequest, MasterRequestSize);
+
+    platform::TThread* self = platform::IsMainThread() ? nullptr : platform::TThread::Current();
+    const auto terminated = [self] { return self && self->Terminated(); };
+    bool answered = false;
+    std::int32_t counter = 0;
+    int wait = MasterFirstWaitMs;
+    // A master that kept sending would otherwise hold a terminating list forever.
+    while (!terminated()) {
+        if (socket.Receive(buffer.data(), buffer.size(), wait) <= 0)
+            break;
+        wait = MasterNextWaitMs;
+        if (const auto records = ReadMasterReply(buffer.data(), buffer.size())) {
+            answered = true;
+            for (const TMasterRecord& record : *records) {
+                if (terminated())
+                    break;
+                ++counter;
+                platform::TWriteLock lock(Sync);
+                GetServer(record.Host, record.Port, true)->MasterId = counter;
+            }
+        }
+        std::fill(buffer.begin(), buffer.end(), 0);
+    }
+    return answered;
+}
+
+void TQuakeServerList::MasterQueryAsync(std::function<void()> AFinishProc, const QString& AHost, std::uint16_t APort)
+{
+    if (FMasterQueryThread) {
+        if (!FMasterQueryThread->Finished())
+            return;
+        FMasterQueryThread.reset();
+    }
+    FMasterQueryThread = std::make_unique<platform::TThread>(
+        [this, AFinishProc = std::move(AFinishProc), AHost, APort](platform::TThread&) {
+            MasterQuery(AHost, APort);
+            if (AFinishProc && !platform::ApplicationTerminated())
+                platform::Synchronize(AFinishProc);
+        });
+    FMasterQueryThread->Start();
+}

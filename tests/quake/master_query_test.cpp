@@ -1,0 +1,285 @@
+#include "quake/master_reply.h"
+#include "quake/server_list.h"
+
+#include "helper/helper.h"
+#include "loopback_peer.h"
+#include "platform/main_thread.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::string_literals;
+
+namespace {
+
+const QString Loopback = QStringLiteral("127.0.0.1");
+const std::string Header = "\xFF\xFF\xFF\xFFgetserversResponse";
+const std::string EndMarker("\\EOT\0\0\0", 7);
+
+std::string Record(int A, int B, int C, int D, int APort)
+{
+    return std::string{'\\', char(A), char(B), char(C), char(D), char(APort >> 8), char(APort & 0xFF)};
+}
+
+// The walk reads the whole receive buffer, zero after the datagram.
+std::optional<std::vector<TMasterRecord>> Walk(const std::string& ADatagram)
+{
+    std::vector<char> buffer(TQuakeServer::BufferSize, 0);
+    std::copy(ADatagram.begin(), ADatagram.begin() + std::min(ADatagram.size(), buffer.size()), buffer.begin());
+    return ReadMasterReply(buffer.data(), buffer.size());
+}
+
+QStringList Addresses(const std::vector<TMasterRecord>& ARecords)
+{
+    QStringList out;
+    for (const TMasterRecord& r : ARecords)
+        out << QStringLiteral("%1:%2").arg(r.Host).arg(r.Port);
+    return out;
+}
+
+TEST(MasterReply, RecordWalk)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Datagram;
+        QStringList Expected;
+    };
+    const std::string a = Record(127, 0, 0, 1, 27960);
+    const std::string b = Record(192, 168, 0, 1, 1);
+    const std::string c = Record(255, 255, 255, 255, 65535);
+    const TCase cases[] = {
+        {"three records and the end marker", Header + a + b + c + EndMarker,
+         {QStringLiteral("127.0.0.1:27960"), QStringLiteral("192.168.0.1:1"), QStringLiteral("255.255.255.255:65535")}},
+        {"the record bytes of 10.0.0.1:27960", Header + "\x5C\x0A\x00\x00\x01\x6D\x38"s + EndMarker,
+         {QStringLiteral("10.0.0.1:27960")}},
+        {"end marker in the middle", Header + a + EndMarker + b, {QStringLiteral("127.0.0.1:27960")}},
+        {"no end marker: stops after the data", Header + a + b,
+         {QStringLiteral("127.0.0.1:27960"), QStringLiteral("192.168.0.1:1")}},
+        {"a record cut off reads zero bytes", Header + a + "\\\x7F\x01"s, {QStringLiteral("127.0.0.1:27960"), QStringLiteral("127.1.0.0:0")}},
+        {"a byte other than the separator ends the records", Header + a + "X" + b, {QStringLiteral("127.0.0.1:27960")}},
+        {"EOT needs all three letters", Header + Record('E', 'O', 'X', 1, 2) + EndMarker, {QStringLiteral("69.79.88.1:2")}},
+        {"header only", Header, {}},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        const auto records = Walk(t.Datagram);
+        ASSERT_TRUE(records.has_value());
+        EXPECT_EQ(Addresses(*records), t.Expected);
+    }
+}
+
+TEST(MasterReply, OtherHeadersAreNoReply)
+{
+    const std::string record = Record(127, 0, 0, 1, 27960);
+    for (const std::string& header : {"\xFF\xFF\xFF\xFFgetserversresponse"s, "\xFF\xFF\xFF\xFFstatusResponse\n"s,
+                                      "\xFF\xFF\xFF\xFEgetserversResponse"s, "getserversResponse"s})
+        EXPECT_FALSE(Walk(header + record).has_value()) << header;
+}
+
+TEST(MasterReply, RecordsStopAtTheEndOfTheBuffer)
+{
+    std::string full = Header;
+    while (full.size() < TQuakeServer::BufferSize)
+        full += Record(127, 0, 0, 1, 27960);
+    // 1167 records fit behind the header; the separator at the last byte has no room.
+    EXPECT_EQ(Walk(full)->size(), (TQuakeServer::BufferSize - Header.size()) / 7);
+}
+
+TEST(MasterReply, RequestBytes)
+{
+    EXPECT_EQ(std::string(MasterRequest, MasterRequestSize), "\xFF\xFF\xFF\xFFgetservers 68 empty full demo"s);
+}
+
+// A master on loopback that answers every request with the scripted datagrams,
+// each after its delay.
+struct TStep
+{
+    int DelayMs;
+    std::string Datagram;
+    TLoopbackPeer* From = nullptr; // another sender than the master
+};
+
+TLoopbackPeer::TReply Script(std::vector<TStep> ASteps)
+{
+    return [ASteps](TLoopbackPeer& AMaster, const std::string&, const sockaddr_in& AFrom) {
+        for (const TStep& step : ASteps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.DelayMs));
+            (step.From ? *step.From : AMaster).SendTo(AFrom, step.Datagram);
+        }
+    };
+}
+
+struct TListed
+{
+    QString Host;
+    std::uint16_t Port;
+    std::int32_t MasterId;
+};
+
+std::vector<TListed> Listed(TQuakeServerList& AList)
+{
+    std::vector<TListed> out;
+    platform::TReadLock lock(AList.Sync);
+    for (const auto& server : AList.Servers)
+        out.push_back({server->Host, server->Port, server->MasterId});
+    return out;
+}
+
+void ExpectListed(TQuakeServerList& AList, const std::vector<TListed>& AExpected)
+{
+    const auto listed = Listed(AList);
+    ASSERT_EQ(listed.size(), AExpected.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].Host, AExpected[i].Host) << i;
+        EXPECT_EQ(listed[i].Port, AExpected[i].Port) << i;
+        EXPECT_EQ(listed[i].MasterId, AExpected[i].MasterId) << i;
+    }
+}
+
+const QString H1 = QStringLiteral("127.0.0.11");
+const QString H2 = QStringLiteral("127.0.0.12");
+
+TEST(MasterQuery, ThreeRecordsIntoAnEmptyList)
+{
+    TLoopbackPeer master(Script({{0, Header + Record(127, 0, 0, 11, 1) + Record(127, 0, 0, 12, 2) +
+                                         Record(127, 0, 0, 11, 3) + EndMarker}}));
+    TQuakeServerList list;
+    EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
+    EXPECT_EQ(master.Received(), std::vector<std::string>{std::string(MasterRequest, MasterRequestSize)});
+    ExpectListed(list, {{H1, 1, 1}, {H2, 2, 2}, {H1, 3, 3}});
+    for (int i = 0; i < 3; ++i) {
+        TQuakeServer* server = list.GetServer(i);
+        EXPECT_EQ(server->Ping, -1.0);
+        EXPECT_EQ(server->Timeout, 1);
+        EXPECT_TRUE(server->Cvars.empty());
+    }
+}
+
+TEST(MasterQuery, NumbersRunAcrossDatagrams)
+{
+    TLoopbackPeer master(Script({
+        {0, Header + Record(127, 0, 0, 11, 1) + Record(127, 0, 0, 11, 2)},
+        {20, "\xFF\xFF\xFF\xFFsomething else"s}, // skipped, and not counted
+        {20, Header + Record(127, 0, 0, 11, 3) + Record(127, 0, 0, 11, 4) + Record(127, 0, 0, 11, 5) + EndMarker},
+    }));
+    TQuakeServerList list;
+    EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
+    ExpectListed(list, {{H1, 1, 1}, {H1, 2, 2}, {H1, 3, 3}, {H1, 4, 4}, {H1, 5, 5}});
+}
+
+TEST(MasterQuery, KnownServerKeepsItsStateAndTakesItsNewNumber)
+{
+    TLoopbackPeer master(Script({{0, Header + Record(127, 0, 0, 12, 2) + Record(127, 0, 0, 11, 1) + EndMarker},
+                                 {10, Header + Record(127, 0, 0, 12, 2) + EndMarker}}));
+    TQuakeServerList list;
+    TQuakeServer* known = list.GetServer(QStringLiteral("127.0.0.11"), 1, true);
+    {
+        platform::TWriteLock lock(known->Sync);
+        known->Favourite = true;
+        known->Password = QStringLiteral("secret");
+        known->Ping = 42.0;
+        known->Timeout = 0;
+        known->Cvars.emplace(QStringLiteral("sv_hostname"), QStringLiteral("Known"));
+        known->MasterId = 7;
+    }
+    list.MasterQuery(Loopback, master.Port());
+    // Listed twice, the second server takes the number of its later record.
+    ExpectListed(list, {{H1, 1, 2}, {H2, 2, 3}});
+    EXPECT_EQ(list.GetServer(0), known);
+    EXPECT_TRUE(known->Favourite);
+    EXPECT_EQ(known->Password, QStringLiteral("secret"));
+    EXPECT_EQ(known->Ping, 42.0);
+    EXPECT_EQ(known->Timeout, 0);
+    EXPECT_EQ(known->GetCvar(QStringLiteral("sv_hostname")), QStringLiteral("Known"));
+}
+
+TEST(MasterQuery, DatagramsFromOtherSendersAreDiscardedWithoutShorteningTheWait)
+{
+    TLoopbackPeer other;
+    TLoopbackPeer master(Script({{0, Header + Record(127, 0, 0, 12, 2) + EndMarker, &other},
+                                 {300, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
+    TQuakeServerList list;
+    EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
+    ExpectListed(list, {{H1, 1, 1}});
+}
+
+TEST(MasterQuery, LaterDatagramsMustFollowWithinTheShortWait)
+{
+    // Any datagram from the master, even one of another kind, shortens the wait.
+    TLoopbackPeer master(Script({{0, "\xFF\xFF\xFF\xFFprint\nbusy\n"s},
+                                 {500, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
+    TQuakeServerList list;
+    EXPECT_FALSE(list.MasterQuery(Loopback, master.Port()));
+    EXPECT_EQ(list.GetServerCount(), 0);
+}
+
+TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropped)
+{
+    TLoopbackPeer silent;
+    TLoopbackPeer answering(Script({{0, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
+    TQuakeServerList list;
+    int first = 0;
+    int second = 0;
+    const double start = GetTickCountPrecise();
+    double finishedAfter = 0;
+    list.MasterQueryAsync(
+        [&] {
+            EXPECT_TRUE(platform::IsMainThread());
+            ++first;
+            finishedAfter = GetTickCountPrecise() - start;
+        },
+        Loopback, silent.Port());
+    list.MasterQueryAsync([&] { ++second; }, Loopback, answering.Port());
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (first == 0 && std::chrono::steady_clock::now() < deadline)
+        platform::CheckSynchronize(10);
+    platform::CheckSynchronize(150);
+    EXPECT_EQ(first, 1);
+    EXPECT_GE(finishedAfter, TQuakeServerList::MasterFirstWaitMs - 5.0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(silent.Requests(), 1);
+    EXPECT_EQ(answering.Requests(), 0);
+    EXPECT_EQ(list.GetServerCount(), 0);
+
+    // After the run a new query starts.
+    list.MasterQueryAsync([&] { ++second; }, Loopback, answering.Port());
+    while (second == 0 && std::chrono::steady_clock::now() < deadline)
+        platform::CheckSynchronize(10);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(list.GetServerCount(), 1);
+}
+
+TEST(MasterQueryAsync, DestroyingTheListStopsAMasterThatKeepsSending)
+{
+    constexpr int Datagrams = 200;
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    TLoopbackPeer master([&](TLoopbackPeer& AMaster, const std::string&, const sockaddr_in& AFrom) {
+        for (int i = 0; i < Datagrams && !stop; ++i) {
+            AMaster.SendTo(AFrom, Header + Record(127, 0, 1, i, 1));
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    auto list = std::make_unique<TQuakeServerList>();
+    bool finished = false;
+    list->MasterQueryAsync([&] { finished = true; }, Loopback, master.Port());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (list->GetServerCount() < 3 && std::chrono::steady_clock::now() < deadline)
+        platform::CheckSynchronize(10);
+    ASSERT_GE(list->GetServerCount(), 3);
+
+    list.reset();
+    const int sentAtReturn = sent;
+    stop = true;
+    EXPECT_LT(sentAtReturn, Datagrams);
+    EXPECT_TRUE(finished); // the worker still reports, the application is not ending
+}
+
+} // namespace
