@@ -42,7 +42,11 @@ public:
             FSectionOffset = offset;
         }
         FSectionEntrySize = entrySize;
-        return FSectionEntrySize >= (F64 ? 0x40u : 0x28u);
+        if (FSectionEntrySize < (F64 ? 0x40u : 0x28u))
+            return false;
+        // A section table that does not lie whole in the file marks a cut file.
+        const std::uint64_t tableSize = std::uint64_t(FSectionCount) * FSectionEntrySize;
+        return FSectionOffset <= FSize && tableSize <= FSize - FSectionOffset;
     }
 
     // The version from the first note named "Portolan" of type 1, or 0.

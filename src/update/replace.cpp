@@ -63,15 +63,16 @@ bool RenameNoReplace(const QString& AFrom, const QString& ATo)
 TReplaceResult ReplaceExecutable(const QString& AExeFile, const QString& ADownloadFile, int AUpdateVersion,
                                  const std::optional<platform::TPublicKey>& AKey, const TRenameProc& ARename)
 {
-    const QString backup = GetBackupFileName(AExeFile);
     // An executable named like its own backup or download would be deleted below.
-    if (SameFile(ADownloadFile, AExeFile) || SameFile(backup, AExeFile) || SameFile(backup, ADownloadFile))
+    if (SameFile(ADownloadFile, AExeFile))
         return TReplaceResult::BackupFailed;
-
     auto fail = [&](TReplaceResult AResult) {
         QFile::remove(ADownloadFile);
         return AResult;
     };
+    const QString backup = GetBackupFileName(AExeFile);
+    if (SameFile(backup, AExeFile) || SameFile(backup, ADownloadFile))
+        return fail(TReplaceResult::BackupFailed);
     if (AUpdateVersion <= 0 || GetFileBuild(ADownloadFile) != AUpdateVersion)
         return fail(TReplaceResult::WrongBuild);
     if (!AKey || !platform::VerifyFileSignature(ADownloadFile, *AKey))

@@ -1,0 +1,442 @@
+#include "update/update.h"
+
+#include "platform/main_thread.h"
+#include "support/http_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using THeaders = std::vector<std::pair<std::string, std::string>>;
+
+// Runs the main thread's hand-overs until ADone holds; false on a hang.
+bool PumpUntil(const std::function<bool()>& ADone, int ATimeoutMs = 20'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ADone()) {
+        if (timer.hasExpired(ATimeoutMs))
+            return false;
+        platform::CheckSynchronize(10);
+    }
+    return true;
+}
+
+// Keeps every handover of the main thread waiting for AMs, for code under test to misbehave in.
+void Pump(int AMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!timer.hasExpired(AMs))
+        platform::CheckSynchronize(10);
+}
+
+// The server's reply, changed by the test between requests.
+class TReplyBox
+{
+public:
+    void Set(std::string AReply)
+    {
+        std::lock_guard guard(FLock);
+        FReply = std::move(AReply);
+    }
+    std::string Get() const
+    {
+        std::lock_guard guard(FLock);
+        return FReply;
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::string FReply;
+};
+
+// Holds a server handler until the test opens it.
+class TGate
+{
+public:
+    void Open()
+    {
+        std::lock_guard guard(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    bool Wait(const TTestHttpConnection& AConnection)
+    {
+        std::unique_lock guard(FLock);
+        while (!FOpen && !AConnection.Stopping())
+            FChanged.wait_for(guard, 10ms);
+        return FOpen;
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+};
+
+std::string VersionReply(const std::string& AVersion)
+{
+    return TTestHttpServer::Reply(200, {{"X-Portolan-Version", AVersion}});
+}
+
+QByteArray Body(int ASize)
+{
+    QByteArray body(ASize, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : body) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return body;
+}
+
+QByteArray ReadAll(const QString& AFile)
+{
+    QFile file(AFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(UpdateCheck, HeadRequestWithFirstRunQueryAndUserAgent)
+{
+    TTestHttpServer server([](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(VersionReply("65"));
+    });
+    for (bool firstTime : {true, false}) {
+        TUpdate update(64, firstTime, server.BaseURL());
+        EXPECT_EQ(update.UpdateVersion(), 0);
+        EXPECT_TRUE(update.GetUpdateInfo());
+        EXPECT_EQ(update.UpdateVersion(), 65);
+        EXPECT_EQ(update.ClientVersion(), 64);
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Method, "HEAD");
+    EXPECT_EQ(requests[0].Target, "/portolan/update.php?f=1");
+    EXPECT_EQ(requests[1].Method, "HEAD");
+    EXPECT_EQ(requests[1].Target, "/portolan/update.php");
+    for (const auto& r : requests)
+        EXPECT_EQ(r.Header("user-agent"), "Portolan 64");
+}
+
+TEST(UpdateCheck, VersionHeaderReadAsInteger)
+{
+    TReplyBox reply;
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(reply.Get());
+    });
+    const struct
+    {
+        const char* Name;
+        THeaders Headers;
+        int Expected;
+    } cases[] = {
+        {"number", {{"X-Portolan-Version", "70"}}, 70},
+        {"name in lower case", {{"x-portolan-version", "71"}}, 71},
+        {"blanks around", {{"X-Portolan-Version", "  72  "}}, 72},
+        {"missing", {}, 0},
+        {"missing among others", {{"X-Portolan-Build", "73"}}, 0},
+        {"empty", {{"X-Portolan-Version", ""}}, 0},
+        {"not a number", {{"X-Portolan-Version", "abc"}}, 0},
+        {"trailing text", {{"X-Portolan-Version", "74a"}}, 0},
+        {"fraction", {{"X-Portolan-Version", "75.5"}}, 0},
+        {"beyond 32 bits", {{"X-Portolan-Version", "99999999999"}}, 0},
+    };
+    TUpdate update(64, false, server.BaseURL());
+    for (const auto& c : cases) {
+        reply.Set(VersionReply("65"));
+        ASSERT_TRUE(update.GetUpdateInfo()) << c.Name;
+        reply.Set(TTestHttpServer::Reply(200, c.Headers));
+        EXPECT_TRUE(update.GetUpdateInfo()) << c.Name;
+        EXPECT_EQ(update.UpdateVersion(), c.Expected) << c.Name;
+    }
+}
+
+TEST(UpdateCheck, FailureKeepsTheVersion)
+{
+    TReplyBox reply;
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(reply.Get());
+    });
+    TUpdate update(64, false, server.BaseURL());
+    reply.Set(VersionReply("65"));
+    ASSERT_TRUE(update.GetUpdateInfo());
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"not found", TTestHttpServer::Reply(404, {{"X-Portolan-Version", "99"}})},
+        {"server error", TTestHttpServer::Reply(500, {{"X-Portolan-Version", "99"}})},
+        {"redirect not followed", TTestHttpServer::Reply(302, {{"Location", "/elsewhere"}, {"X-Portolan-Version", "99"}})},
+        {"closed without reply", std::string()},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        reply.Set(text);
+        EXPECT_FALSE(update.GetUpdateInfo()) << name;
+        EXPECT_EQ(update.UpdateVersion(), 65) << name;
+    }
+    server.StopListening();
+    EXPECT_FALSE(update.GetUpdateInfo()) << "connection refused";
+    EXPECT_EQ(update.UpdateVersion(), 65);
+}
+
+TEST(UpdateCheck, AsyncCompletionOnTheMainThreadAndBusyRequestDropped)
+{
+    TGate gate;
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        if (gate.Wait(AConnection))
+            AConnection.Send(VersionReply("65"));
+    });
+    TUpdate update(64, true, server.BaseURL());
+    int first = 0, second = 0, seenVersion = -1;
+    bool onMainThread = false;
+    update.GetUpdateInfoAsync([&] {
+        ++first;
+        onMainThread = platform::IsMainThread();
+        seenVersion = update.UpdateVersion();
+    });
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 1; }));
+    update.GetUpdateInfoAsync([&] { ++second; });
+    Pump(100);
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return first == 1; }));
+    Pump(100);
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(seenVersion, 65);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+enum class TBodyEnd { Length, Close, Chunked };
+
+struct TReport
+{
+    std::int64_t Cur, Max;
+    double BPS;
+    TUpdate* Sender;
+    bool OnMainThread;
+};
+
+// Sends the body in pieces so that the download reports several times.
+void SendBody(TTestHttpConnection& AConnection, const QByteArray& ABody, TBodyEnd AEnd)
+{
+    std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (AEnd == TBodyEnd::Length)
+        head += "Content-Length: " + std::to_string(ABody.size()) + "\r\n";
+    if (AEnd == TBodyEnd::Chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    if (!AConnection.Send(head + "\r\n"))
+        return;
+    constexpr int Piece = 8192;
+    for (qsizetype at = 0; at < ABody.size(); at += Piece) {
+        const std::string piece = ABody.mid(at, Piece).toStdString();
+        char size[16];
+        std::snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+        const std::string data = AEnd == TBodyEnd::Chunked ? size + piece + "\r\n" : piece;
+        if (!AConnection.Send(data))
+            return;
+        std::this_thread::sleep_for(1ms);
+    }
+    if (AEnd == TBodyEnd::Chunked)
+        AConnection.Send("0\r\n\r\n");
+}
+
+TEST(UpdateDownload, BodyIntoFileWithProgressReports)
+{
+    const QByteArray body = Body(200'000);
+    QTemporaryDir dir;
+    for (TBodyEnd end : {TBodyEnd::Length, TBodyEnd::Close, TBodyEnd::Chunked}) {
+        SCOPED_TRACE(int(end));
+        TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+            SendBody(AConnection, body, end);
+        });
+        const QString file = dir.filePath(QStringLiteral("portolan.tmp"));
+        TUpdate update(64, true, server.BaseURL());
+        std::vector<TReport> reports;
+        size_t reportsAtFinish = 0;
+        bool finished = false;
+        update.DownloadFileAsync(
+            QString(), file,
+            [&](TUpdate* ASender, std::int64_t ACur, std::int64_t AMax, double ABPS) {
+                reports.push_back({ACur, AMax, ABPS, ASender, platform::IsMainThread()});
+            },
+            [&] {
+                finished = true;
+                reportsAtFinish = reports.size();
+            });
+        ASSERT_TRUE(PumpUntil([&] { return finished; }));
+
+        EXPECT_EQ(ReadAll(file), body);
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Method, "GET");
+        EXPECT_EQ(requests[0].Target, "/portolan/update.php");
+        EXPECT_EQ(requests[0].Header("user-agent"), "Portolan 64");
+
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_EQ(reportsAtFinish, reports.size()) << "the completion runs after the last report";
+        for (size_t i = 0; i < reports.size(); ++i) {
+            const TReport& r = reports[i];
+            EXPECT_EQ(r.Sender, &update);
+            EXPECT_TRUE(r.OnMainThread);
+            EXPECT_GE(r.BPS, 0.0);
+            if (i > 0) {
+                EXPECT_GE(r.Cur, reports[i - 1].Cur);
+            }
+            if (end == TBodyEnd::Length) {
+                EXPECT_EQ(r.Max, body.size()) << "report " << i;
+            } else if (i + 1 < reports.size()) {
+                EXPECT_LE(r.Max, 0) << "report " << i;
+            }
+        }
+        EXPECT_EQ(reports.back().Cur, body.size());
+        EXPECT_EQ(reports.back().Max, body.size());
+    }
+}
+
+TEST(UpdateDownload, GivenURLReplacesTheFileWithoutReports)
+{
+    const QByteArray body = Body(1000);
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(TTestHttpServer::Reply(200, {}, body.toStdString()));
+    });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("next"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(Body(50'000));
+    }
+    TUpdate update(64, true, server.BaseURL());
+    EXPECT_TRUE(update.DownloadFile(server.BaseURL() + QStringLiteral("/files/next"), file, nullptr));
+    EXPECT_EQ(ReadAll(file), body);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].Target, "/files/next");
+    EXPECT_FALSE(platform::CheckSynchronize(50)) << "no report without a handler";
+}
+
+TEST(UpdateDownload, Failures)
+{
+    TReplyBox reply;
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(reply.Get());
+    });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("portolan.tmp"));
+    TUpdate update(64, false, server.BaseURL());
+    int reports = 0;
+    auto progress = [&](TUpdate*, std::int64_t, std::int64_t, double) { ++reports; };
+
+    reply.Set(TTestHttpServer::Reply(404, {}, "no such build"));
+    EXPECT_FALSE(update.DownloadFile(QString(), file, progress));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(ReadAll(file).isEmpty()) << "an error page is not the download";
+
+    reply.Set(TTestHttpServer::Reply(200, {{"Content-Length", "5000"}}, "only part", false));
+    EXPECT_FALSE(update.DownloadFile(QString(), file, progress)) << "cut short";
+    EXPECT_EQ(ReadAll(file), QByteArray("only part"));
+
+    const size_t requests = server.Requests().size();
+    EXPECT_FALSE(update.DownloadFile(QString(), dir.filePath(QStringLiteral("missing/portolan.tmp")), progress));
+    EXPECT_EQ(server.Requests().size(), requests) << "no request without a file";
+
+    server.StopListening();
+    EXPECT_FALSE(update.DownloadFile(QString(), file, progress)) << "connection refused";
+    Pump(50);
+}
+
+TEST(UpdateDownload, SecondRequestWhileRunningChangesNothing)
+{
+    TGate gate;
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        if (AConnection.Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n") && gate.Wait(AConnection))
+            AConnection.Send("next");
+    });
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first")), second = dir.filePath(QStringLiteral("second"));
+    TUpdate update(64, false, server.BaseURL());
+    bool firstDone = false, secondDone = false;
+    int secondReports = 0;
+    update.DownloadFileAsync(QString(), first, nullptr, [&] { firstDone = true; });
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 1; }));
+
+    update.DownloadFileAsync(QString(), second, [&](TUpdate*, std::int64_t, std::int64_t, double) { ++secondReports; },
+                             [&] { secondDone = true; });
+    Pump(100);
+    EXPECT_FALSE(QFile::exists(second));
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return firstDone; }));
+    Pump(100);
+    EXPECT_EQ(ReadAll(first), QByteArray("next"));
+    EXPECT_FALSE(secondDone);
+    EXPECT_EQ(secondReports, 0);
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// The server sends a byte every 20 ms without end: only an aborted transfer
+// lets destruction return, and it must leave the queued reports unrun.
+TEST(UpdateDownload, DestructionAbortsAndDropsQueuedReports)
+{
+    std::atomic<bool> clientLeft{false};
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        if (!AConnection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n"))
+            return;
+        while (AConnection.Send("x"))
+            std::this_thread::sleep_for(20ms);
+        clientLeft = !AConnection.Stopping();
+    });
+    QTemporaryDir dir;
+    auto update = std::make_unique<TUpdate>(64, false, server.BaseURL());
+    int reports = 0, reportsDuringDestruction = 0;
+    bool destroying = false, finished = false;
+    update->DownloadFileAsync(
+        QString(), dir.filePath(QStringLiteral("portolan.tmp")),
+        [&](TUpdate*, std::int64_t, std::int64_t, double) {
+            ++reports;
+            if (destroying)
+                ++reportsDuringDestruction;
+        },
+        [&] { finished = true; });
+    ASSERT_TRUE(PumpUntil([&] { return reports >= 3; }));
+    std::this_thread::sleep_for(100ms); // let reports queue up unrun
+
+    destroying = true;
+    update.reset();
+    Pump(100);
+    EXPECT_EQ(reportsDuringDestruction, 0);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(PumpUntil([&] { return clientLeft.load(); }));
+}
+
+TEST(UpdateCheck, DestructionDuringCheckDropsTheCompletion)
+{
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        if (!AConnection.Send("HTTP/1.1 200 OK\r\nX-Pad: "))
+            return;
+        while (AConnection.Send("a"))
+            std::this_thread::sleep_for(20ms);
+    });
+    auto update = std::make_unique<TUpdate>(64, false, server.BaseURL());
+    bool finished = false;
+    update->GetUpdateInfoAsync([&] { finished = true; });
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 1; }));
+    update.reset();
+    Pump(100);
+    EXPECT_FALSE(finished);
+}
+
+} // namespace
