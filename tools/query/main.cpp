@@ -1,4 +1,5 @@
 // portolan-query: the query engine from the command line, for scripts and testers.
+#include "master.h"
 #include "report.h"
 
 #include "quake/address.h"
@@ -16,7 +17,8 @@ constexpr int ExitAnswered = 0;
 constexpr int ExitNoReply = 1;
 constexpr int ExitUsage = 2;
 
-const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]";
+const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]"
+                      " | master HOST[:PORT] [--threads N] [--json]";
 
 int UsageError(const QString& AMessage)
 {
@@ -73,5 +75,7 @@ int main(int argc, char** argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("status"))
         return RunStatus(args);
+    if (command == QLatin1String("master"))
+        return RunMaster(args, UsageError);
     return UsageError(QStringLiteral("unknown command %1").arg(command));
 }
