@@ -15,6 +15,23 @@ std::map<QString, QString> SortedCvars(const TQuakeServer& AServer)
     return {AServer.Cvars.begin(), AServer.Cvars.end()};
 }
 
+// The strip sets the lists use: names without codes or extra blanks, and the
+// plain and configuration-name sets.
+constexpr TStripModes NameModes = TStripModes::FromBits(2015);
+constexpr TStripModes PlainModes = TStripModes::FromBits(479);
+constexpr TStripModes ConfigModes = TStripModes::FromBits(991);
+
+// The version as its shortest decimal (2.3, not the float's 2.2999999523).
+double Version(TQuakeServer& AServer)
+{
+    return QString::number(AServer.GetVersion()).toDouble();
+}
+
+QString YesNo(bool AValue)
+{
+    return AValue ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
 } // namespace
 
 QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered)
@@ -34,6 +51,9 @@ QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered)
             {QStringLiteral("flags"), p->Flags},
             {QStringLiteral("tld"), p->Tld},
             {QStringLiteral("time"), p->Time},
+            {QStringLiteral("plainName"), p->GetName(NameModes)},
+            {QStringLiteral("bot"), p->IsBot()},
+            {QStringLiteral("teamName"), p->GetFormatedTeam(PlainModes)},
         });
     }
     return QJsonObject{
@@ -47,6 +67,20 @@ QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered)
         {QStringLiteral("scoreBlue"), AServer.ScoreBlue},
         {QStringLiteral("cvars"), cvars},
         {QStringLiteral("players"), players},
+        {QStringLiteral("name"), AServer.GetServerName(NameModes)},
+        {QStringLiteral("map"), AServer.GetMapName()},
+        {QStringLiteral("gametype"), AServer.GetGameType()},
+        {QStringLiteral("game"), AServer.GetGameName()},
+        {QStringLiteral("slots"), AServer.GetSlots()},
+        {QStringLiteral("privateSlots"), AServer.GetPrivateSlots()},
+        {QStringLiteral("humans"), AServer.GetPlayers()},
+        {QStringLiteral("bots"), AServer.GetBots()},
+        {QStringLiteral("password"), AServer.IsPassword()},
+        {QStringLiteral("punkbuster"), AServer.IsPunkBuster()},
+        {QStringLiteral("version"), Version(AServer)},
+        {QStringLiteral("config"), AServer.GetConfig()},
+        {QStringLiteral("configName"), AServer.GetConfigName(ConfigModes)},
+        {QStringLiteral("full"), AServer.IsFull()},
     };
 }
 
@@ -61,19 +95,30 @@ QString ServerToText(TQuakeServer& AServer, bool AAnswered)
     out += QStringLiteral("timeout    %1\n").arg(AServer.Timeout);
     out += QStringLiteral("map time   %1, map status %2\n").arg(AServer.MapTime).arg(AServer.MapStatus);
     out += QStringLiteral("score      red %1, blue %2\n").arg(AServer.ScoreRed).arg(AServer.ScoreBlue);
+    out += QStringLiteral("name       %1\n").arg(AServer.GetServerName(NameModes));
+    out += QStringLiteral("map        %1\n").arg(AServer.GetMapName());
+    out += QStringLiteral("gametype   %1\n").arg(AServer.GetGameType());
+    out += QStringLiteral("game       %1\n").arg(AServer.GetGameName());
+    out += QStringLiteral("slots      %1, private %2, full %3\n")
+               .arg(AServer.GetSlots())
+               .arg(AServer.GetPrivateSlots())
+               .arg(YesNo(AServer.IsFull()));
+    out += QStringLiteral("humans     %1, bots %2\n").arg(AServer.GetPlayers()).arg(AServer.GetBots());
+    out += QStringLiteral("password   %1, punkbuster %2\n").arg(YesNo(AServer.IsPassword()), YesNo(AServer.IsPunkBuster()));
+    out += QStringLiteral("version    %1, config %2, config name \"%3\"\n")
+               .arg(Version(AServer))
+               .arg(AServer.GetConfig(), AServer.GetConfigName(ConfigModes));
     out += QStringLiteral("cvars      %1\n").arg(AServer.Cvars.size());
     for (const auto& [key, value] : SortedCvars(AServer))
         out += QStringLiteral("  %1 = %2\n").arg(key, value);
     out += QStringLiteral("players    %1\n").arg(AServer.Players.size());
     for (const auto& p : AServer.Players) {
-        out += QStringLiteral("  \"%1\" score %2 ping %3 team %4 flags %5 tld %6 time %7\n")
-                   .arg(p->Name)
-                   .arg(p->Score)
-                   .arg(p->Ping)
-                   .arg(p->Team)
-                   .arg(p->Flags)
-                   .arg(p->Tld.isEmpty() ? QStringLiteral("-") : p->Tld)
-                   .arg(p->Time);
+        out += QStringLiteral("  \"%1\" score %2 ping %3 team %4 flags %5 tld %6 time %7 plain \"%8\" bot %9 team name %10\n")
+                   // One pass: a name such as "%2" must not take the place of a later value.
+                   .arg(p->Name, QString::number(p->Score), QString::number(p->Ping), QString::number(p->Team),
+                        QString::number(p->Flags), p->Tld.isEmpty() ? QStringLiteral("-") : p->Tld,
+                        QString::number(p->Time), p->GetName(NameModes), YesNo(p->IsBot()),
+                        p->GetFormatedTeam(PlainModes));
     }
     return out;
 }
