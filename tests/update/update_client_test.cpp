@@ -34,7 +34,7 @@ bool PumpUntil(const std::function<bool()>& ADone, int ATimeoutMs = 20'000)
     return true;
 }
 
-// Keeps every handover of the main thread waiting for AMs, for code under test to misbehave in.
+// Serves the main thread's hand-overs for AMs, giving faulty code time to show itself.
 void Pump(int AMs)
 {
     QElapsedTimer timer;
