@@ -16,12 +16,32 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 const char StatusRequest[] = "\xFF\xFF\xFF\xFFgetstatus";
+const char InfoRequest[] = "\xFF\xFF\xFF\xFFgetinfo";
 const char MasterRequest[] = "\xFF\xFF\xFF\xFFgetservers ";
 
 bool StartsWith(const char* AData, ssize_t ASize, const char* APrefix)
 {
     const std::size_t length = std::strlen(APrefix);
     return ASize >= static_cast<ssize_t>(length) && std::memcmp(AData, APrefix, length) == 0;
+}
+
+// The challenge a client may put behind its request, which game servers echo;
+// empty when there is none or it holds characters a reply cannot carry.
+std::string Challenge(const char* AData, ssize_t ASize, std::size_t AFrom)
+{
+    std::string token;
+    for (std::size_t i = AFrom; i < static_cast<std::size_t>(ASize); ++i) {
+        const char c = AData[i];
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\0') {
+            if (!token.empty())
+                break;
+            continue;
+        }
+        if (c < '!' || c > '~' || c == '\\' || c == '"' || token.size() == 64)
+            return {};
+        token += c;
+    }
+    return token;
 }
 
 int BoundSocket(std::uint32_t AAddress, std::uint16_t& APort, std::string& AError)
@@ -53,6 +73,8 @@ struct TSimLoop::TPending
     TClock::time_point Due;
     std::size_t Server;
     sockaddr_in To;
+    bool Info;
+    std::string Challenge;
     bool operator>(const TPending& AOther) const { return Due > AOther.Due; }
 };
 
@@ -126,9 +148,12 @@ void TSimLoop::ServeServer(std::size_t AIndex, std::vector<TPending>& AQueue)
         const ssize_t n = ::recvfrom(FSockets[AIndex], buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n < 0)
             return;
-        if (!StartsWith(buffer, n, StatusRequest))
+        const bool info = StartsWith(buffer, n, InfoRequest);
+        if (!info && !StartsWith(buffer, n, StatusRequest))
             continue;
-        AQueue.push_back({TClock::now() + std::chrono::milliseconds(server.DelayMs), AIndex, from});
+        const std::size_t prefix = std::strlen(info ? InfoRequest : StatusRequest);
+        AQueue.push_back({TClock::now() + std::chrono::milliseconds(server.DelayMs), AIndex, from, info,
+                          Challenge(buffer, n, prefix)});
         std::push_heap(AQueue.begin(), AQueue.end(), std::greater<>());
     }
 }
@@ -142,9 +167,16 @@ void TSimLoop::Run(int ASeconds)
         auto now = TClock::now();
         while (!queue.empty() && queue.front().Due <= now) {
             std::pop_heap(queue.begin(), queue.end(), std::greater<>());
-            const TPending reply = queue.back();
+            const TPending reply = std::move(queue.back());
             queue.pop_back();
-            const std::string& datagram = (*FServers)[reply.Server].StatusReply;
+            const TSimServer& server = (*FServers)[reply.Server];
+            std::string datagram = reply.Info ? "\xFF\xFF\xFF\xFFinfoResponse\n" : "\xFF\xFF\xFF\xFFstatusResponse\n";
+            if (!reply.Challenge.empty())
+                datagram += "\\challenge\\" + reply.Challenge;
+            if (reply.Info)
+                datagram += server.Info + "\n";
+            else
+                datagram += server.Cvars + "\n" + server.PlayerLines;
             ::sendto(FSockets[reply.Server], datagram.data(), datagram.size(), 0,
                      reinterpret_cast<const sockaddr*>(&reply.To), sizeof(reply.To));
         }

@@ -70,7 +70,7 @@ struct TPlayerLine
     bool Bot = false;
 };
 
-std::string StatusReply(TDice& ADice, int AIndex, int& APlayers)
+void FillReplies(TDice& ADice, int AIndex, TSimServer& AServer)
 {
     const int gameType = ADice.Pick(GameTypes);
     const int maxClients = ADice.Pick(Slots);
@@ -96,8 +96,10 @@ std::string StatusReply(TDice& ADice, int AIndex, int& APlayers)
 
     std::string cvars;
     auto add = [&](const std::string& AKey, const std::string& AValue) { cvars += "\\" + AKey + "\\" + AValue; };
-    add("sv_hostname", HostName(ADice, AIndex));
-    add("mapname", ADice.Pick(Maps));
+    const std::string hostName = HostName(ADice, AIndex);
+    const std::string map = ADice.Pick(Maps);
+    add("sv_hostname", hostName);
+    add("mapname", map);
     add("g_gametype", std::to_string(gameType));
     add("sv_maxclients", std::to_string(maxClients));
     add("sv_privateClients", std::to_string(privateClients));
@@ -109,8 +111,9 @@ std::string StatusReply(TDice& ADice, int AIndex, int& APlayers)
     add("timelimit", std::to_string(ADice.Between(1, 4) * 5));
     add("capturelimit", gameType >= 4 ? "8" : "0");
     add("sv_floodProtect", "1");
+    const std::string gameName = mod ? (ADice.Chance(10) ? "ThunderStrike" : "thunderstrike") : "baseq3";
     if (mod) {
-        add("gamename", ADice.Chance(10) ? "ThunderStrike" : "thunderstrike");
+        add("gamename", gameName);
         const std::string version = newVersion ? (ADice.Chance(50) ? "2.2" : "2.3.1") : "2.1";
         add("ts_version", version + " cfg" + std::to_string(ADice.Between(1, 9)) + " " + std::to_string(100000 + ADice.Below(900000)) +
                               (ADice.Chance(50) ? " Public League" : " Standard"));
@@ -131,14 +134,25 @@ std::string StatusReply(TDice& ADice, int AIndex, int& APlayers)
         info += "\t" + teams + "\t" + tlds + "\t" + times;
         add("Info", info);
     } else if (!mod) {
-        add("gamename", "baseq3");
+        add("gamename", gameName);
     }
-
-    std::string reply = "\xFF\xFF\xFF\xFFstatusResponse\n" + cvars + "\n";
+    AServer.Cvars = cvars;
+    AServer.PlayerLines.clear();
     for (const TPlayerLine& line : lines)
-        reply += std::to_string(line.Score) + " " + std::to_string(line.Ping) + " \"" + line.Name + "\"\n";
-    APlayers = players;
-    return reply;
+        AServer.PlayerLines += std::to_string(line.Score) + " " + std::to_string(line.Ping) + " \"" + line.Name + "\"\n";
+    AServer.Players = players;
+
+    cvars.clear();
+    add("protocol", "68");
+    add("hostname", hostName);
+    add("mapname", map);
+    add("clients", std::to_string(players));
+    add("sv_maxclients", std::to_string(maxClients));
+    add("gametype", std::to_string(gameType));
+    add("pure", "1");
+    if (mod)
+        add("game", gameName);
+    AServer.Info = cvars;
 }
 
 } // namespace
@@ -172,7 +186,7 @@ std::vector<TSimServer> BuildNetwork(const TNetworkOptions& AOptions)
         server.Address = address;
         server.Port = AOptions.ServerPort;
         server.DelayMs = dice.Between(AOptions.DelayMinMs, AOptions.DelayMaxMs);
-        server.StatusReply = StatusReply(dice, static_cast<int>(i), server.Players);
+        FillReplies(dice, static_cast<int>(i), server);
         address = NextServerAddress(address);
     }
 

@@ -23,7 +23,10 @@ struct TSimServer
     std::uint16_t Port = 0;    // filled in once bound when the options ask for any port
     bool Silent = false;
     int DelayMs = 0;
-    std::string StatusReply; // the whole datagram
+    // Bodies of the replies; the loop puts the header and any challenge in front.
+    std::string Cvars;       // "\\key\\value" pairs of the status reply
+    std::string PlayerLines; // each ended by LF
+    std::string Info;        // "\\key\\value" pairs of the info reply
     int Players = 0;
 };
 
