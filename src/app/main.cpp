@@ -1,0 +1,28 @@
+#include "forms/application.h"
+#include "forms/default_font.h"
+#include "forms/main_window.h"
+#include "platform/main_thread.h"
+
+#include <QFontDatabase>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    // Qt shows no window by itself; Initialize shows the main window or never does.
+    QApplication::setApplicationName(QStringLiteral("Portolan"));
+    QApplication::setDesktopFileName(QStringLiteral("portolan"));
+    QApplication::setFont(ChooseDefaultFont(QFontDatabase::families()));
+    // From here on no background completion is handed to the windows.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [] { platform::SetApplicationTerminated(true); });
+
+    auto mainWindow = std::make_unique<TFrmMain>(QCoreApplication::arguments().mid(1),
+                                                 QCoreApplication::applicationFilePath());
+    mainWindow->Initialize();
+    const int status = mainWindow->IsClosed() ? mainWindow->ExitCode() : app.exec();
+    platform::SetApplicationTerminated(true);
+    mainWindow.reset();
+    return status;
+}

@@ -1,0 +1,103 @@
+#include "forms/command_line.h"
+
+#include "quake/integer_text.h"
+#include "uri/uri.h"
+
+namespace {
+
+QChar AsciiLower(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
+}
+
+bool SameAsciiCaseless(const QString& A, const QString& B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        if (AsciiLower(A[i]) != AsciiLower(B[i]))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::uint16_t> PortValue(const QString& AText)
+{
+    const std::optional<std::int32_t> value = ReadInteger32(AText);
+    if (!value || *value < 1 || *value > 65535)
+        return std::nullopt;
+    return std::uint16_t(*value);
+}
+
+} // namespace
+
+std::optional<QString> SwitchArgument(const QStringList& AArguments, const QString& ASwitch)
+{
+    for (qsizetype i = 0; i < AArguments.size(); ++i) {
+        if (SameAsciiCaseless(AArguments[i], ASwitch))
+            return i + 1 < AArguments.size() ? AArguments[i + 1] : QString();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
+{
+    const TURI uri(ALink);
+    if (ALink.isEmpty()) {
+        AProblem = QStringLiteral("No server link was given after -url.");
+        return std::nullopt;
+    }
+    if (!ALink.contains(QLatin1String("://"))) {
+        AProblem = QStringLiteral("The server link \"%1\" has no \"://\" after its scheme.").arg(ALink);
+        return std::nullopt;
+    }
+    if (uri.Host().isEmpty()) {
+        AProblem = QStringLiteral("The server link \"%1\" names no server.").arg(ALink);
+        return std::nullopt;
+    }
+    const std::optional<std::uint16_t> port = PortValue(uri.Port());
+    if (!port)
+        AProblem = QStringLiteral("The port \"%2\" of the server link \"%1\" is not a number from 1 to 65535.")
+                       .arg(ALink, uri.Port());
+    return port;
+}
+
+std::optional<TServerAddress> ParseServerAddress(const QString& AText, std::uint16_t ADefaultPort)
+{
+    TServerAddress address;
+    QString portText;
+    if (AText.startsWith(QLatin1Char('['))) {
+        const qsizetype closing = AText.indexOf(QLatin1Char(']'));
+        if (closing < 0)
+            return std::nullopt;
+        address.Host = AText.mid(1, closing - 1);
+        const QString tail = AText.mid(closing + 1);
+        if (!tail.isEmpty()) {
+            if (!tail.startsWith(QLatin1Char(':')))
+                return std::nullopt;
+            portText = tail.mid(1);
+        }
+    } else {
+        const qsizetype colon = AText.lastIndexOf(QLatin1Char(':'));
+        // More than one colon without brackets is a bare IPv6 address.
+        if (colon >= 0 && AText.indexOf(QLatin1Char(':')) == colon) {
+            address.Host = AText.left(colon);
+            portText = AText.mid(colon + 1);
+            if (portText.isEmpty())
+                return std::nullopt;
+        } else {
+            address.Host = AText;
+        }
+    }
+    if (address.Host.isEmpty())
+        return std::nullopt;
+    if (portText.isEmpty()) {
+        address.Port = ADefaultPort;
+        return address;
+    }
+    const std::optional<std::uint16_t> port = PortValue(portText);
+    if (!port)
+        return std::nullopt;
+    address.Port = *port;
+    return address;
+}

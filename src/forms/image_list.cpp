@@ -1,0 +1,95 @@
+#include "forms/image_list.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <array>
+
+// The resources live in a static library, so nothing would pull them in.
+static void InitResources()
+{
+    static const bool initialized = [] {
+        Q_INIT_RESOURCE(portolan);
+        return true;
+    }();
+    Q_UNUSED(initialized);
+}
+
+namespace {
+
+constexpr std::array<const char*, IconCount> Names = {
+    "shield", "key", "locate", "heart", "heart_add", "heart_delete",
+    "star", "update", "walk", "cancel", "error", "exclamation",
+    "help", "information", "joystick", "user", "user_add", "user_delete",
+    "user_edit", "user_gray", "world_link", "blackboard_drawing", "setting_tools", "folder",
+};
+
+QPixmap Render(const QString& AFileName, int ASize)
+{
+    QSvgRenderer renderer(AFileName);
+    if (!renderer.isValid())
+        return {};
+    QImage image(ASize, ASize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+TImageList::TImageList(int ASize)
+    : FSize(ASize)
+{
+    InitResources();
+    FPixmaps.reserve(IconCount);
+    for (int i = 0; i < IconCount; ++i)
+        FPixmaps.push_back(Render(FileName(i), ASize));
+}
+
+QPixmap TImageList::Pixmap(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return {};
+    return FPixmaps[AIndex];
+}
+
+QIcon TImageList::Icon(int AIndex) const
+{
+    const QPixmap pixmap = Pixmap(AIndex);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QString TImageList::Name(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= IconCount)
+        return {};
+    return QString::fromLatin1(Names[AIndex]);
+}
+
+QString TImageList::FileName(int AIndex)
+{
+    return QStringLiteral(":/icons/") + Name(AIndex) + QStringLiteral(".svg");
+}
+
+QIcon CombinedIcon(const TImageList& ASmall, const TImageList& ABig, int AIndex)
+{
+    QIcon icon;
+    for (const TImageList* list : {&ASmall, &ABig}) {
+        const QPixmap pixmap = list->Pixmap(AIndex);
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon ApplicationIcon()
+{
+    InitResources();
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addPixmap(Render(QStringLiteral(":/portolan.svg"), size));
+    return icon;
+}

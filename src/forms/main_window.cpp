@@ -1,0 +1,322 @@
+#include "forms/main_window.h"
+
+#include "forms/application.h"
+#include "forms/command_line.h"
+#include "forms/settings_dialog.h"
+#include "forms/settings_file.h"
+#include "platform/scheme_registration.h"
+#include "quake/server_list.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#ifndef PORTOLAN_MASTER_HOST
+#define PORTOLAN_MASTER_HOST "master.portolan.invalid"
+#endif
+#ifndef PORTOLAN_MASTER_PORT
+#define PORTOLAN_MASTER_PORT 27950
+#endif
+
+namespace {
+
+constexpr int ClientWidth = 1090;
+constexpr int ClientHeight = 661;
+constexpr int ToolBarHeight = 40;
+constexpr int StatusBarHeight = 19;
+constexpr int SplitterWidth = 3;
+constexpr int ServerPanelHeight = 340;
+constexpr int CvarListWidth = 442;
+constexpr int MinimumListHeight = 100;
+
+const char* const ErrorText =
+    "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.";
+
+QTreeView* CreateList(const char* AName, QWidget* AParent)
+{
+    auto* view = new QTreeView(AParent);
+    view->setObjectName(QLatin1String(AName));
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    return view;
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(QStringList AArguments, QString AExecutable)
+{
+    FArguments = std::move(AArguments);
+    FExecutable = std::move(AExecutable);
+    MasterHost = QStringLiteral(PORTOLAN_MASTER_HOST);
+    MasterPort = PORTOLAN_MASTER_PORT;
+
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Portolan Alpha"));
+    setWindowIcon(ApplicationIcon());
+    CreateActions();
+    CreateFrame();
+    // The position is left to the window manager.
+    resize(ClientWidth, ClientHeight);
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain()
+{
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()); app && FHandlerInstalled)
+        app->SetOnException({});
+    FormDestroy();
+}
+
+QAction* TFrmMain::AddAction(const char* AName, const char* ACategory, const QString& ACaption,
+                             const QString& AHint, int AIcon)
+{
+    auto* action = new QAction(ACaption, this);
+    action->setObjectName(QLatin1String(AName));
+    action->setProperty("category", QLatin1String(ACategory));
+    // Without a hint the tool tip would repeat the caption.
+    action->setToolTip(AHint);
+    action->setStatusTip(AHint);
+    if (AIcon >= 0)
+        action->setIcon(CombinedIcon(IconsSmall, IconsBig, AIcon));
+    // Added to the window so that shortcuts work while it is active.
+    addAction(action);
+    ActionList.append(action);
+    return action;
+}
+
+void TFrmMain::CreateActions()
+{
+    RefreshServer = AddAction("RefreshServer", "Server", QStringLiteral("Refresh"),
+                              QStringLiteral("Refresh server"), IconUpdate);
+    RefreshServer->setShortcut(QKeySequence(Qt::Key_F5));
+    RefreshServerAll = AddAction("RefreshServerAll", "Server", QStringLiteral("Refresh all"),
+                                 QStringLiteral("Refresh all servers"), IconUpdate);
+    RefreshServerAll->setShortcut(QKeySequence(Qt::Key_F6));
+    JoinServer = AddAction("JoinServer", "Server", QStringLiteral("Join server"),
+                           QStringLiteral("Connect to the server"), IconWalk);
+    FavouriteAdd = AddAction("FavouriteAdd", "Server", QStringLiteral("Add to favourites"), {}, IconHeartAdd);
+    FavouriteRemove = AddAction("FavouriteRemove", "Server", QStringLiteral("Remove from favourites"), {},
+                                IconHeartDelete);
+    ServerProperties = AddAction("ServerProperties", "Server", QStringLiteral("Server Properties"), {},
+                                 IconSettingTools);
+    RemoteConsole = AddAction("RemoteConsole", "Server", QStringLiteral("Remote Console"), {},
+                              IconBlackboardDrawing);
+    BudddyAdd = AddAction("BudddyAdd", "Player", QStringLiteral("Add Buddy"), {}, IconUserAdd);
+    BuddyRemove = AddAction("BuddyRemove", "Player", QStringLiteral("Remove Buddy"), {}, IconUserDelete);
+    PlayerKick = AddAction("PlayerKick", "Player", QStringLiteral("Kick"), {}, -1);
+    PlayerBan = AddAction("PlayerBan", "Player", QStringLiteral("Ban"), {}, -1);
+    OpenSettings = AddAction("OpenSettings", "Settings", QStringLiteral("OpenSettings"),
+                             QStringLiteral("Edit settings"), IconSettingTools);
+
+    // These have a caption and an icon but nothing to do yet.
+    for (QAction* action : {ServerProperties, RemoteConsole, BudddyAdd, BuddyRemove, PlayerKick, PlayerBan})
+        action->setEnabled(false);
+
+    RefreshPopup = new QMenu(this);
+    RefreshPopup->setObjectName(QStringLiteral("RefreshPopup"));
+    RefreshPopup->addActions({RefreshServer, RefreshServerAll});
+
+    ServerPopup = new QMenu(this);
+    ServerPopup->setObjectName(QStringLiteral("ServerPopup"));
+    ServerPopup->addAction(JoinServer);
+    ServerPopup->addSeparator();
+    ServerPopup->addActions({RefreshServer, RefreshServerAll});
+    ServerPopup->addSeparator();
+    ServerPopup->addActions({FavouriteAdd, FavouriteRemove});
+    ServerPopup->addSeparator();
+    ServerPopup->addActions({RemoteConsole, ServerProperties});
+
+    PlayerPopup = new QMenu(this);
+    PlayerPopup->setObjectName(QStringLiteral("PlayerPopup"));
+    PlayerPopup->addActions({BudddyAdd, BuddyRemove});
+    PlayerPopup->addSeparator();
+    PlayerPopup->addActions({PlayerKick, PlayerBan});
+}
+
+void TFrmMain::CreateFrame()
+{
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setFixedHeight(ToolBarHeight);
+    ToolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; border-bottom: 1px solid palette(mid); }"));
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+
+    ToolBar->addAction(RefreshServerAll);
+    ToolBar->addAction(JoinServer);
+    QAction* separator = ToolBar->addSeparator();
+    ToolBar->addAction(OpenSettings);
+
+    RefreshButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(RefreshServerAll));
+    RefreshButton->setObjectName(QStringLiteral("RefreshButton"));
+    RefreshButton->setMenu(RefreshPopup);
+    RefreshButton->setPopupMode(QToolButton::MenuButtonPopup);
+    for (QAction* action : {RefreshServerAll, JoinServer, OpenSettings}) {
+        QWidget* button = ToolBar->widgetForAction(action);
+        button->setFixedHeight(38);
+        button->setMinimumWidth(39);
+    }
+    ToolBar->widgetForAction(JoinServer)->setFixedWidth(39);
+    ToolBar->widgetForAction(OpenSettings)->setFixedWidth(39);
+    ToolBar->widgetForAction(separator)->setFixedWidth(8);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(SplitterWidth);
+    Splitter1->setOpaqueResize(true);
+    Splitter1->setChildrenCollapsible(false);
+
+    ServerTreeView = CreateList("ServerTreeView", Splitter1);
+    ServerTreeView->setMinimumHeight(MinimumListHeight);
+    connect(ServerTreeView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { ServerPopup->popup(ServerTreeView->viewport()->mapToGlobal(APos)); });
+
+    ServerPanel = new QWidget(Splitter1);
+    ServerPanel->setObjectName(QStringLiteral("ServerPanel"));
+    ServerPanel->setMinimumHeight(MinimumListHeight);
+    auto* panelLayout = new QVBoxLayout(ServerPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Horizontal, ServerPanel);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setHandleWidth(SplitterWidth);
+    Splitter2->setOpaqueResize(true);
+    Splitter2->setChildrenCollapsible(false);
+    panelLayout->addWidget(Splitter2);
+
+    PlayerTreeView = CreateList("PlayerTreeView", Splitter2);
+    connect(PlayerTreeView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { PlayerPopup->popup(PlayerTreeView->viewport()->mapToGlobal(APos)); });
+    CvarTreeView = CreateList("CvarTreeView", Splitter2);
+    CvarTreeView->resize(CvarListWidth, CvarTreeView->height());
+    CvarTreeView->hide();
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+
+    // The server list takes every change of the window's height.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    const int listHeight = ClientHeight - ToolBarHeight - StatusBarHeight - SplitterWidth - ServerPanelHeight;
+    Splitter1->setSizes({listHeight, ServerPanelHeight});
+    setCentralWidget(Splitter1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(StatusBarHeight);
+    setStatusBar(StatusBar);
+}
+
+void TFrmMain::FormCreate()
+{
+    setFont(QApplication::font());
+}
+
+void TFrmMain::Initialize()
+{
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        app->SetOnException([this](QObject* ASender, std::exception_ptr AException) {
+            ExceptionHandler(ASender, AException);
+        });
+        FHandlerInstalled = true;
+    }
+    Servers = std::make_unique<TQuakeServerList>();
+    FirstTime = !ReadSettings();
+
+    if (const std::optional<QString> link = SwitchArgument(FArguments, QStringLiteral("-url"))) {
+        QString problem;
+        if (!LinkPort(*link, problem)) {
+            Refuse(problem);
+            return;
+        }
+        close();
+        return;
+    }
+
+    if (const std::optional<QString> master = SwitchArgument(FArguments, QStringLiteral("-master"))) {
+        const std::optional<TServerAddress> address = ParseServerAddress(*master, PORTOLAN_MASTER_PORT);
+        if (!address) {
+            Refuse(QStringLiteral("The master server \"%1\" is not a host with an optional port from 1 to 65535.")
+                       .arg(*master));
+            return;
+        }
+        MasterHost = address->Host;
+        MasterPort = address->Port;
+    }
+
+    RegisterProtocol();
+    show();
+    if (!QFileInfo(QuakePath).isFile())
+        TFrmSettings::Create(this);
+    RefreshServerAll->trigger();
+}
+
+void TFrmMain::Refuse(const QString& AProblem)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Portolan"), AProblem);
+    FExitCode = 1;
+    close();
+}
+
+bool TFrmMain::RegisterProtocol()
+{
+    platform::TSchemeHandler handler;
+    handler.Scheme = QStringLiteral("portolan");
+    handler.Name = QStringLiteral("Portolan");
+    handler.Comment = QStringLiteral("Portolan Thunderstrike Server Browser");
+    handler.Executable = FExecutable;
+    handler.Switch = QStringLiteral("-url");
+    handler.DesktopFileName = QStringLiteral("portolan.desktop");
+    return platform::RegisterSchemeHandler(handler);
+}
+
+bool TFrmMain::ReadSettings()
+{
+    return ReadSettingsFile(SettingsFileName(), QuakePath);
+}
+
+bool TFrmMain::WriteSettings()
+{
+    return WriteSettingsFile(SettingsFileName(), QuakePath);
+}
+
+void TFrmMain::ExceptionHandler(QObject* /*ASender*/, std::exception_ptr /*AException*/)
+{
+    // The exception's own message is deliberately not shown.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromLatin1(ErrorText));
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    box.exec();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* AEvent)
+{
+    FormClose();
+    FClosed = true;
+    QMainWindow::closeEvent(AEvent);
+}
+
+void TFrmMain::FormClose()
+{
+    WriteSettings();
+}
+
+void TFrmMain::FormDestroy()
+{
+    // Servers is empty before the list goes, so that results its workers hand
+    // over while it waits for them are dropped.
+    std::unique_ptr<TQuakeServerList> servers = std::move(Servers);
+    servers.reset();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "forms/image_list.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TQuakeServerList;
+
+// The main window: owner of the server list and of the one setting, the game
+// executable's path, and the frame around the three lists.
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // AArguments are the command-line arguments after the program's name;
+    // AExecutable is the path that the URL-scheme registration starts.
+    TFrmMain(QStringList AArguments, QString AExecutable);
+    ~TFrmMain() override;
+
+    // Called once by the program's entry after creation: link mode or browser mode.
+    void Initialize();
+
+    bool RegisterProtocol();
+    bool ReadSettings();
+    bool WriteSettings();
+    void ExceptionHandler(QObject* ASender, std::exception_ptr AException);
+
+    // Whether the window has been closed, which ends the program, and with what status.
+    bool IsClosed() const { return FClosed; }
+    int ExitCode() const { return FExitCode; }
+
+    std::unique_ptr<TQuakeServerList> Servers;
+    bool FirstTime = false;
+    QString QuakePath;
+    // The master server of this run: the built-in one unless -master names another.
+    QString MasterHost;
+    std::uint16_t MasterPort = 0;
+
+    TImageList IconsSmall{16};
+    TImageList IconsBig{32};
+
+    QToolBar* ToolBar = nullptr;
+    QToolButton* RefreshButton = nullptr;
+    QTreeView* ServerTreeView = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* ServerPanel = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QTreeView* PlayerTreeView = nullptr;
+    QTreeView* CvarTreeView = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    QMenu* RefreshPopup = nullptr;
+    QMenu* ServerPopup = nullptr;
+    QMenu* PlayerPopup = nullptr;
+
+    QAction* RefreshServer = nullptr;
+    QAction* RefreshServerAll = nullptr;
+    QAction* JoinServer = nullptr;
+    QAction* FavouriteAdd = nullptr;
+    QAction* FavouriteRemove = nullptr;
+    QAction* ServerProperties = nullptr;
+    QAction* RemoteConsole = nullptr;
+    QAction* BudddyAdd = nullptr;
+    QAction* BuddyRemove = nullptr;
+    QAction* PlayerKick = nullptr;
+    QAction* PlayerBan = nullptr;
+    QAction* OpenSettings = nullptr;
+    QList<QAction*> ActionList;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+
+private:
+    void CreateActions();
+    void CreateFrame();
+    QAction* AddAction(const char* AName, const char* ACategory, const QString& ACaption,
+                       const QString& AHint, int AIcon);
+    // Shows AProblem and closes the window with a failure status.
+    void Refuse(const QString& AProblem);
+
+    QStringList FArguments;
+    QString FExecutable;
+    bool FClosed = false;
+    int FExitCode = 0;
+    bool FHandlerInstalled = false;
+};

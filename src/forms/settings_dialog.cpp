@@ -1,0 +1,124 @@
+#include "forms/settings_dialog.h"
+
+#include "forms/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// A read-only path box whose text is not selected when it takes the focus.
+class TPathEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* AEvent) override
+    {
+        QLineEdit::focusInEvent(AEvent);
+        deselect();
+    }
+};
+
+} // namespace
+
+void TFrmSettings::Create(TFrmMain* AOwner)
+{
+    auto* dialog = new TFrmSettings(AOwner);
+    dialog->FormCreate();
+}
+
+TFrmSettings::TFrmSettings(TFrmMain* AOwner)
+    : QDialog(AOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , FOwner(AOwner)
+{
+    setObjectName(QStringLiteral("FrmSettings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setFixedSize(426, 161);
+
+    LabelQuakePath = new QLabel(QStringLiteral("Quake 3 Arena"), this);
+    LabelQuakePath->setObjectName(QStringLiteral("LabelQuakePath"));
+    LabelQuakePath->move(16, 24);
+
+    EditQuakePath = new TPathEdit(this);
+    EditQuakePath->setObjectName(QStringLiteral("EditQuakePath"));
+    EditQuakePath->setGeometry(16, 48, 393, 26);
+    EditQuakePath->setReadOnly(true);
+    QAction* folder = EditQuakePath->addAction(AOwner->IconsSmall.Icon(IconFolder), QLineEdit::TrailingPosition);
+    folder->setObjectName(QStringLiteral("EditQuakePathRightButton"));
+    connect(folder, &QAction::triggered, this, &TFrmSettings::EditQuakePathRightButtonClick);
+
+    ButtonSave = new QPushButton(QStringLiteral("Save"), this);
+    ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
+    ButtonSave->setGeometry(240, 120, 75, 25);
+    connect(ButtonSave, &QPushButton::clicked, this, &TFrmSettings::ButtonSaveClick);
+
+    ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    ButtonClose->setGeometry(334, 120, 75, 25);
+    ButtonClose->setDefault(true);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(ButtonClose, EditQuakePath);
+    setTabOrder(EditQuakePath, ButtonSave);
+
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The desktop's own chooser would add the file to the recent documents.
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog->setNameFilters({
+        QStringLiteral("Quake 3 (quake3 quake3.x86 quake3.x86_64 ioquake3 ioquake3.x86 ioquake3.x86_64"
+                       " quake3e quake3e.x64 quake3e.x86_64)"),
+        QStringLiteral("Other Quake 3 Engines (*)"),
+    });
+
+    connect(this, &QDialog::finished, this, [this] { FormClose(); });
+}
+
+void TFrmSettings::FormCreate()
+{
+    setFont(QApplication::font());
+    EditQuakePath->setText(FOwner->QuakePath);
+    ButtonClose->setFocus();
+    exec();
+}
+
+void TFrmSettings::FormClose()
+{
+    deleteLater();
+}
+
+void TFrmSettings::keyPressEvent(QKeyEvent* AEvent)
+{
+    // No button is the cancel button, so Esc does nothing.
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
+
+void TFrmSettings::EditQuakePathRightButtonClick()
+{
+    if (OpenDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = OpenDialog->selectedFiles();
+    if (!files.isEmpty())
+        EditQuakePath->setText(files.first());
+}
+
+void TFrmSettings::ButtonSaveClick()
+{
+    FOwner->QuakePath = EditQuakePath->text();
+    FOwner->WriteSettings();
+    accept();
+}

@@ -1,0 +1,169 @@
+#include "platform/scheme_registration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+bool WriteTextFile(const QString& AFileName, const QString& AText)
+{
+    if (!QDir().mkpath(QFileInfo(AFileName).absolutePath()))
+        return false;
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = AText.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QString MimeType(const QString& AScheme)
+{
+    return QStringLiteral("x-scheme-handler/") + AScheme;
+}
+
+// Values of type string take \s \n \t \r \\ escapes, and a line break would
+// end the entry.
+QString EscapeStringValue(const QString& AValue)
+{
+    QString result;
+    for (const QChar c : AValue) {
+        switch (c.unicode()) {
+        case '\\': result += QLatin1String("\\\\"); break;
+        case '\n': result += QLatin1String("\\n"); break;
+        case '\r': result += QLatin1String("\\r"); break;
+        case '\t': result += QLatin1String("\\t"); break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+bool IsGroupHeader(const QString& ALine)
+{
+    return ALine.startsWith(QLatin1Char('['));
+}
+
+} // namespace
+
+QString QuoteExecArgument(const QString& AArgument)
+{
+    // Inside double quotes ", `, $ and \ take a backslash, and % is doubled
+    // because the launcher expands field codes; the string-value escaping is
+    // applied on top, which turns each backslash into two.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : AArgument) {
+        switch (c.unicode()) {
+        case '"':
+        case '`':
+        case '$':
+        case '\\':
+            quoted += QLatin1Char('\\');
+            quoted += c;
+            break;
+        case '%':
+            quoted += QLatin1String("%%");
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    quoted += QLatin1Char('"');
+    return EscapeStringValue(quoted);
+}
+
+QString DesktopEntryText(const TSchemeHandler& AHandler)
+{
+    QString text;
+    text += QLatin1String("[Desktop Entry]\n");
+    text += QLatin1String("Type=Application\n");
+    text += QLatin1String("Name=") + EscapeStringValue(AHandler.Name) + QLatin1Char('\n');
+    text += QLatin1String("Comment=") + EscapeStringValue(AHandler.Comment) + QLatin1Char('\n');
+    text += QLatin1String("Exec=") + QuoteExecArgument(AHandler.Executable) + QLatin1Char(' ')
+        + AHandler.Switch + QLatin1String(" %u\n");
+    text += QLatin1String("Terminal=false\n");
+    // Started without a link the program has nothing to do, so no menu entry.
+    text += QLatin1String("NoDisplay=true\n");
+    text += QLatin1String("MimeType=") + MimeType(AHandler.Scheme) + QLatin1String(";\n");
+    return text;
+}
+
+QString WithDefaultHandler(const QString& AText, const QString& AScheme, const QString& ADesktopFileName)
+{
+    const QString group = QStringLiteral("[Default Applications]");
+    const QString key = MimeType(AScheme);
+    const QString entry = key + QLatin1Char('=') + ADesktopFileName;
+
+    QStringList lines = AText.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() == 1 && lines.first().isEmpty())
+        lines.clear();
+
+    qsizetype groupStart = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed() == group) {
+            groupStart = i;
+            break;
+        }
+    }
+    if (groupStart < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(group);
+        lines.append(entry);
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+
+    qsizetype insertAt = groupStart + 1;
+    bool replaced = false;
+    for (qsizetype i = groupStart + 1; i < lines.size() && !IsGroupHeader(lines[i].trimmed()); ++i) {
+        const QString line = lines[i].trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed() == key) {
+            if (replaced) {
+                lines.removeAt(i--);
+                continue;
+            }
+            lines[i] = entry;
+            replaced = true;
+        }
+        if (!line.isEmpty())
+            insertAt = i + 1;
+    }
+    if (!replaced)
+        lines.insert(insertAt, entry);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool RegisterSchemeHandler(const TSchemeHandler& AHandler)
+{
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (applications.isEmpty() || config.isEmpty())
+        return false;
+
+    const bool entryWritten = WriteTextFile(applications + QLatin1Char('/') + AHandler.DesktopFileName,
+                                            DesktopEntryText(AHandler));
+
+    const QString mimeApps = config + QStringLiteral("/mimeapps.list");
+    QString current;
+    QFile existing(mimeApps);
+    if (existing.exists()) {
+        // An unreadable list is left alone rather than replaced by one line.
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        current = QString::fromUtf8(existing.readAll());
+        existing.close();
+    }
+    const bool defaultWritten = WriteTextFile(
+        mimeApps, WithDefaultHandler(current, AHandler.Scheme, AHandler.DesktopFileName));
+    return entryWritten && defaultWritten;
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Makes a program the handler of a URL scheme for the current user, the way
+// freedesktop systems look handlers up: a desktop entry in the user's
+// applications folder and the scheme's default in the user's mimeapps.list.
+namespace platform {
+
+struct TSchemeHandler
+{
+    QString Scheme;           // "portolan"
+    QString Name;             // the entry's display name
+    QString Comment;
+    QString Executable;       // full path of the program
+    QString Switch;           // a plain word placed before the link, e.g. "-url"
+    QString DesktopFileName;  // "portolan.desktop"
+};
+
+// One argument of an Exec line, quoted and escaped so that the launcher hands
+// exactly AArgument to the program.
+QString QuoteExecArgument(const QString& AArgument);
+
+QString DesktopEntryText(const TSchemeHandler& AHandler);
+
+// AText with the default handler of x-scheme-handler/<AScheme> set to
+// ADesktopFileName; every other line is kept as it was.
+QString WithDefaultHandler(const QString& AText, const QString& AScheme, const QString& ADesktopFileName);
+
+// Writes the desktop entry and the mimeapps.list default. True when both
+// files were written.
+bool RegisterSchemeHandler(const TSchemeHandler& AHandler);
+
+} // namespace platform

@@ -1,0 +1,179 @@
+#include "forms/main_window.h"
+#include "forms/settings_dialog.h"
+#include "forms/settings_file.h"
+
+#include "forms/gui_helpers.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsDialog : public testing::Test
+{
+protected:
+    SettingsDialog()
+        : Main(QStringList(), QStringLiteral("/usr/bin/portolan"))
+    {
+        Main.QuakePath = QStringLiteral("/old/quake3");
+    }
+
+    // Opens the dialog, lets AAction work on it, and returns once it has closed.
+    bool Run(const std::function<void(TFrmSettings*)>& AAction)
+    {
+        TOnModal<TFrmSettings> onModal([&](TFrmSettings* ADialog) {
+            Dialog = ADialog;
+            AAction(ADialog);
+        });
+        TFrmSettings::Create(&Main);
+        return onModal.Ran();
+    }
+
+    bool SettingsFileExists() const { return QFileInfo::exists(Xdg.SettingsFile()); }
+
+    TTempXdg Xdg;
+    TFrmMain Main;
+    QPointer<TFrmSettings> Dialog;
+};
+
+// A file the chooser can pick.
+QString CreateGame(const TTempXdg& AXdg)
+{
+    const QString path = AXdg.Root() + QStringLiteral("/game dir/quake3.x86_64");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+
+void ChooseFile(TFrmSettings* ADialog, const QString& APath)
+{
+    TOnModal<QFileDialog> onChooser([&](QFileDialog* AChooser) {
+        // As if the user typed the full path into the chooser's name box.
+        auto* name = AChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(APath);
+        QMetaObject::invokeMethod(AChooser, "accept");
+    });
+    ADialog->EditQuakePath->actions().first()->trigger();
+    EXPECT_TRUE(onChooser.Ran());
+}
+
+} // namespace
+
+TEST_F(SettingsDialog, ShowsTheLayoutWithThePathAndCloseFocused)
+{
+    ASSERT_TRUE(Run([](TFrmSettings* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Settings"));
+        EXPECT_EQ(d->size(), QSize(426, 161));
+        EXPECT_EQ(d->LabelQuakePath->text(), QStringLiteral("Quake 3 Arena"));
+        EXPECT_EQ(d->EditQuakePath->text(), QStringLiteral("/old/quake3"));
+        EXPECT_TRUE(d->EditQuakePath->isReadOnly());
+        EXPECT_EQ(d->EditQuakePath->geometry(), QRect(16, 48, 393, 26));
+        EXPECT_EQ(d->ButtonSave->text(), QStringLiteral("Save"));
+        EXPECT_EQ(d->ButtonSave->geometry(), QRect(240, 120, 75, 25));
+        EXPECT_EQ(d->ButtonClose->text(), QStringLiteral("Close"));
+        EXPECT_EQ(d->ButtonClose->geometry(), QRect(334, 120, 75, 25));
+        EXPECT_TRUE(d->ButtonClose->isDefault());
+        EXPECT_EQ(d->EditQuakePath->actions().size(), 1) << "the embedded folder button";
+
+        EXPECT_EQ(d->focusWidget(), d->ButtonClose);
+        QTest::keyClick(d->ButtonClose, Qt::Key_Tab);
+        EXPECT_EQ(d->focusWidget(), d->EditQuakePath);
+        EXPECT_FALSE(d->EditQuakePath->hasSelectedText()) << "the path is not selected on entry";
+        QTest::keyClick(d->EditQuakePath, Qt::Key_Tab);
+        EXPECT_EQ(d->focusWidget(), d->ButtonSave);
+
+        const QStringList filters = d->OpenDialog->nameFilters();
+        ASSERT_EQ(filters.size(), 2);
+        EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Quake 3 (quake3 ")));
+        EXPECT_EQ(filters[1], QStringLiteral("Other Quake 3 Engines (*)"));
+        EXPECT_EQ(d->OpenDialog->fileMode(), QFileDialog::ExistingFile);
+        d->ButtonClose->click();
+    }));
+}
+
+TEST_F(SettingsDialog, SaveStoresThePathAndWritesTheFile)
+{
+    const QString game = CreateGame(Xdg);
+    ASSERT_TRUE(Run([&](TFrmSettings* d) {
+        ChooseFile(d, game);
+        EXPECT_EQ(d->EditQuakePath->text(), game);
+        d->ButtonSave->click();
+    }));
+    EXPECT_EQ(Main.QuakePath, game);
+    QString stored;
+    ASSERT_TRUE(ReadSettingsFile(Xdg.SettingsFile(), stored));
+    EXPECT_EQ(stored, game);
+}
+
+TEST_F(SettingsDialog, SaveWithTheUnchangedPathRewritesTheFile)
+{
+    ASSERT_TRUE(Run([](TFrmSettings* d) { d->ButtonSave->click(); }));
+    QString stored;
+    ASSERT_TRUE(ReadSettingsFile(Xdg.SettingsFile(), stored));
+    EXPECT_EQ(stored, QStringLiteral("/old/quake3"));
+}
+
+TEST_F(SettingsDialog, CloseEnterAndTheCloseBoxLeaveThePathAndTheFileAlone)
+{
+    const QString game = CreateGame(Xdg);
+    const std::pair<const char*, std::function<void(TFrmSettings*)>> ways[] = {
+        {"Close", [](TFrmSettings* d) { d->ButtonClose->click(); }},
+        {"Enter on the focused Close", [](TFrmSettings* d) { QTest::keyClick(d->ButtonClose, Qt::Key_Return); }},
+        {"Enter in the path box", [](TFrmSettings* d) {
+             d->EditQuakePath->setFocus();
+             QTest::keyClick(d->EditQuakePath, Qt::Key_Return);
+         }},
+        {"close box", [](TFrmSettings* d) { d->close(); }},
+    };
+    for (const auto& [name, finish] : ways) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Run([&](TFrmSettings* d) {
+            ChooseFile(d, game);
+            finish(d);
+        }));
+        EXPECT_EQ(Main.QuakePath, QStringLiteral("/old/quake3"));
+        EXPECT_FALSE(SettingsFileExists());
+    }
+}
+
+TEST_F(SettingsDialog, EscapeAndTypingDoNothing)
+{
+    ASSERT_TRUE(Run([](TFrmSettings* d) {
+        QTest::keyClick(d->ButtonClose, Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible()) << "Esc does not close the dialog";
+        d->EditQuakePath->setFocus();
+        QTest::keyClicks(d->EditQuakePath, QStringLiteral("typed"));
+        EXPECT_EQ(d->EditQuakePath->text(), QStringLiteral("/old/quake3"));
+        d->ButtonSave->click();
+    }));
+    EXPECT_EQ(Main.QuakePath, QStringLiteral("/old/quake3"));
+}
+
+TEST_F(SettingsDialog, CancellingTheChooserKeepsThePath)
+{
+    ASSERT_TRUE(Run([](TFrmSettings* d) {
+        TOnModal<QFileDialog> onChooser([](QFileDialog* AChooser) { AChooser->reject(); });
+        d->EditQuakePath->actions().first()->trigger();
+        EXPECT_TRUE(onChooser.Ran());
+        EXPECT_EQ(d->EditQuakePath->text(), QStringLiteral("/old/quake3"));
+        d->ButtonClose->click();
+    }));
+}
+
+TEST_F(SettingsDialog, FreesItselfOnceClosed)
+{
+    ASSERT_TRUE(Run([](TFrmSettings* d) { d->ButtonClose->click(); }));
+    ProcessDeferredDeletes();
+    EXPECT_TRUE(Dialog.isNull());
+    EXPECT_TRUE(Main.findChildren<TFrmSettings*>().isEmpty());
+}
