@@ -83,9 +83,9 @@ QAction* TFrmMain::AddAction(const char* AName, const char* ACategory, const QSt
     auto* action = new QAction(ACaption, this);
     action->setObjectName(QLatin1String(AName));
     action->setProperty("category", QLatin1String(ACategory));
-    // Without a hint the tool tip would repeat the caption.
-    action->setToolTip(AHint);
-    action->setStatusTip(AHint);
+    // Hints are tool tips only: nothing is ever written to the status bar.
+    if (!AHint.isEmpty())
+        action->setToolTip(AHint);
     if (AIcon >= 0)
         action->setIcon(CombinedIcon(IconsSmall, IconsBig, AIcon));
     // Added to the window so that shortcuts work while it is active.
@@ -201,10 +201,11 @@ void TFrmMain::CreateFrame()
     connect(PlayerTreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { PlayerPopup->popup(PlayerTreeView->viewport()->mapToGlobal(APos)); });
     CvarTreeView = CreateList("CvarTreeView", Splitter2);
-    CvarTreeView->resize(CvarListWidth, CvarTreeView->height());
     CvarTreeView->hide();
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
+    // Kept by the splitter for when the cvar list is shown.
+    Splitter2->setSizes({ClientWidth - SplitterWidth - CvarListWidth, CvarListWidth});
 
     // The server list takes every change of the window's height.
     Splitter1->setStretchFactor(0, 1);

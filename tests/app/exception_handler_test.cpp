@@ -1,0 +1,147 @@
+#include "forms/application.h"
+#include "forms/main_window.h"
+#include "forms/settings_file.h"
+
+#include "forms/gui_helpers.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+const QEvent::Type ThrowEvent = QEvent::Type(QEvent::User + 1);
+
+struct TNotAnStdException
+{
+    int Code;
+};
+
+// Throws from its event handler whatever the current test asks for.
+class TThrower : public QObject
+{
+public:
+    std::function<void()> Throw;
+    int Handled = 0;
+
+protected:
+    bool event(QEvent* AEvent) override
+    {
+        if (AEvent->type() != ThrowEvent)
+            return QObject::event(AEvent);
+        ++Handled;
+        Throw();
+        return true;
+    }
+};
+
+struct TShownBox
+{
+    bool Shown = false;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+};
+
+class ExceptionHandler : public testing::Test
+{
+protected:
+    ExceptionHandler()
+        : Main(QStringList(), QStringLiteral("/usr/bin/portolan"))
+    {
+        const QString game = Xdg.Root() + QStringLiteral("/quake3");
+        QFile(game).open(QIODevice::WriteOnly);
+        WriteSettingsFile(SettingsFileName(), game);
+        Main.Initialize();
+    }
+
+    // Runs ARaise; the error box that it brings up is read and closed with its button.
+    TShownBox Catch(const std::function<void()>& ARaise)
+    {
+        TShownBox box;
+        TOnModal<QMessageBox> onBox([&](QMessageBox* ABox) {
+            box.Shown = true;
+            box.Title = ABox->windowTitle();
+            box.Text = ABox->text();
+            box.Icon = ABox->icon();
+            for (QAbstractButton* button : ABox->buttons())
+                box.Buttons << button->text();
+            ABox->buttons().first()->click();
+        });
+        ARaise();
+        return box;
+    }
+
+    TTempXdg Xdg;
+    TFrmMain Main;
+};
+
+const QString ErrorText = QStringLiteral(
+    "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.");
+
+} // namespace
+
+TEST_F(ExceptionHandler, ShowsTheFixedBoxWhateverTheExceptionAndCarriesOn)
+{
+    const std::pair<const char*, std::function<void()>> exceptions[] = {
+        {"runtime_error", [] { throw std::runtime_error("a message that must not be shown"); }},
+        {"logic_error with empty text", [] { throw std::logic_error(""); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }},
+        {"an int", [] { throw 42; }},
+        {"a class of our own", [] { throw TNotAnStdException{7}; }},
+    };
+    TThrower thrower;
+    for (const auto& [name, raise] : exceptions) {
+        SCOPED_TRACE(name);
+        thrower.Throw = raise;
+        const TShownBox box = Catch([&] {
+            QEvent event(ThrowEvent);
+            QCoreApplication::sendEvent(&thrower, &event);
+        });
+        EXPECT_TRUE(box.Shown);
+        EXPECT_EQ(box.Title, QStringLiteral("Error"));
+        EXPECT_EQ(box.Text, ErrorText);
+        EXPECT_EQ(box.Icon, QMessageBox::Critical);
+        EXPECT_EQ(box.Buttons, QStringList{QStringLiteral("Close")});
+    }
+    EXPECT_EQ(thrower.Handled, int(std::size(exceptions)));
+
+    // The event loop goes on with the next event.
+    thrower.Throw = [] {};
+    QCoreApplication::postEvent(&thrower, new QEvent(ThrowEvent));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(thrower.Handled, int(std::size(exceptions)) + 1);
+}
+
+TEST_F(ExceptionHandler, CatchesWhatATimerSlotThrowsInsideTheEventLoop)
+{
+    bool after = false;
+    const TShownBox box = Catch([&] {
+        QEventLoop loop;
+        QTimer::singleShot(0, &Main, [] { throw std::runtime_error("from a slot"); });
+        QTimer::singleShot(50, &loop, [&] {
+            after = true;
+            loop.quit();
+        });
+        loop.exec();
+    });
+    EXPECT_TRUE(box.Shown);
+    EXPECT_EQ(box.Text, ErrorText);
+    EXPECT_TRUE(after);
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    TApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,71 @@
+#include "platform/scheme_registration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// The real program, started as a user or the desktop would start it.
+namespace {
+
+class Program : public testing::Test
+{
+protected:
+    Program()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Data());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Process.setProcessEnvironment(environment);
+        Process.setProgram(Executable);
+    }
+    ~Program() override
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished();
+        }
+    }
+
+    QString Data() const { return Home.path() + QStringLiteral("/data"); }
+    QString DesktopEntry() const { return Data() + QStringLiteral("/applications/portolan.desktop"); }
+
+    const QString Executable = QStringLiteral(PORTOLAN_BIN_DIR "/portolan");
+    QTemporaryDir Home;
+    QProcess Process;
+};
+
+} // namespace
+
+TEST_F(Program, ALinkEndsTheProgramWithoutRegisteringAndLeavesTheSettingsFile)
+{
+    Process.setArguments({QStringLiteral("-URL"), QStringLiteral("portolan://127.0.0.1:27960")});
+    Process.start();
+    ASSERT_TRUE(Process.waitForFinished(20000));
+    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Process.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(Data() + QStringLiteral("/Portolan/settings.dat")).size(), 8);
+    EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
+}
+
+TEST_F(Program, BrowserModeRegistersItsOwnExecutableAtStart)
+{
+    // A master on a closed loopback port keeps the run off the network.
+    Process.setArguments({QStringLiteral("-master"), QStringLiteral("127.0.0.1:9")});
+    Process.start();
+    ASSERT_TRUE(Process.waitForStarted());
+    // The window stays open; the registration is done before it shows.
+    for (int i = 0; i < 400 && !QFileInfo::exists(DesktopEntry()); ++i)
+        QThread::msleep(25);
+    QFile entry(DesktopEntry());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString expected = QStringLiteral("Exec=") + platform::QuoteExecArgument(QFileInfo(Executable).canonicalFilePath())
+        + QStringLiteral(" -url %u");
+    EXPECT_TRUE(QString::fromUtf8(entry.readAll()).contains(expected)) << expected.toStdString();
+    EXPECT_EQ(Process.state(), QProcess::Running);
+}

@@ -1,0 +1,192 @@
+#include "platform/scheme_registration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using platform::QuoteExecArgument;
+using platform::WithDefaultHandler;
+
+namespace {
+
+platform::TSchemeHandler Handler(const QString& AExecutable)
+{
+    platform::TSchemeHandler handler;
+    handler.Scheme = QStringLiteral("portolan");
+    handler.Name = QStringLiteral("Portolan");
+    handler.Comment = QStringLiteral("Server browser");
+    handler.Executable = AExecutable;
+    handler.Switch = QStringLiteral("-url");
+    handler.DesktopFileName = QStringLiteral("portolan.desktop");
+    return handler;
+}
+
+class TXdgHome
+{
+public:
+    TXdgHome()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/config")));
+    }
+    QString Path() const { return FDir.path(); }
+    QString MimeApps() const { return FDir.path() + QStringLiteral("/config/mimeapps.list"); }
+    QString DesktopEntry() const { return FDir.path() + QStringLiteral("/data/applications/portolan.desktop"); }
+
+private:
+    QTemporaryDir FDir;
+};
+
+QString ReadText(const QString& AFileName)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void WriteText(const QString& AFileName, const QString& AText)
+{
+    QDir().mkpath(AFileName.left(AFileName.lastIndexOf(QLatin1Char('/'))));
+    QFile file(AFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(AText.toUtf8());
+}
+
+} // namespace
+
+TEST(SchemeRegistration, QuotesAndEscapesTheExecutableByTheDesktopEntryRules)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/portolan", R"("/usr/bin/portolan")"},
+        {"/opt/my games/portolan", R"("/opt/my games/portolan")"},
+        {R"(/a "b"/p)", R"("/a \\"b\\"/p")"},
+        {"/a$HOME/p", R"("/a\\$HOME/p")"},
+        {"/a`id`/p", R"("/a\\`id\\`/p")"},
+        {R"(/a\b/p)", R"("/a\\\\b/p")"},
+        {"/100%u/p", R"("/100%%u/p")"},
+        {"/it's;&|<>*?#()~/p", R"("/it's;&|<>*?#()~/p")"},
+        {"/line\nbreak/p", R"("/line\nbreak/p")"},
+    };
+    for (const auto& [path, quoted] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(QuoteExecArgument(QString::fromUtf8(path)), QString::fromUtf8(quoted));
+    }
+}
+
+TEST(SchemeRegistration, WritesTheDesktopEntryAndTheDefault)
+{
+    TXdgHome home;
+    ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/opt/my \"games\"/portolan"))));
+    EXPECT_EQ(ReadText(home.DesktopEntry()),
+              QStringLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Portolan\n"
+                             "Comment=Server browser\n"
+                             "Exec=\"/opt/my \\\\\"games\\\\\"/portolan\" -url %u\n"
+                             "Terminal=false\n"
+                             "NoDisplay=true\n"
+                             "MimeType=x-scheme-handler/portolan;\n"));
+    EXPECT_EQ(ReadText(home.MimeApps()),
+              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
+
+    // Written again at every start: the entry follows the executable.
+    ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/moved/portolan"))));
+    EXPECT_TRUE(ReadText(home.DesktopEntry()).contains(QStringLiteral("\nExec=\"/moved/portolan\" -url %u\n")));
+    EXPECT_EQ(ReadText(home.MimeApps()),
+              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
+}
+
+TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Before;
+        const char* After;
+    };
+    const TCase cases[] = {
+        {"empty", "", "[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"},
+        {"no default group",
+         "[Added Associations]\ntext/plain=editor.desktop;\n",
+         "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
+         "x-scheme-handler/portolan=portolan.desktop\n"},
+        {"group with other defaults and a following group",
+         "# mine\n[Default Applications]\ntext/html=browser.desktop\n\n[Removed Associations]\na/b=c.desktop\n",
+         "# mine\n[Default Applications]\ntext/html=browser.desktop\nx-scheme-handler/portolan=portolan.desktop\n"
+         "\n[Removed Associations]\na/b=c.desktop\n"},
+        {"an older handler is replaced in place and duplicates go",
+         "[Default Applications]\nx-scheme-handler/portolan = other.desktop\ntext/html=b.desktop\n"
+         "x-scheme-handler/portolan=third.desktop\n",
+         "[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\ntext/html=b.desktop\n"},
+        {"the same key in another group stays",
+         "[Added Associations]\nx-scheme-handler/portolan=old.desktop;\n[Default Applications]\n",
+         "[Added Associations]\nx-scheme-handler/portolan=old.desktop;\n[Default Applications]\n"
+         "x-scheme-handler/portolan=portolan.desktop\n"},
+        {"no final line break",
+         "[Default Applications]\ntext/html=b.desktop",
+         "[Default Applications]\ntext/html=b.desktop\nx-scheme-handler/portolan=portolan.desktop\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WithDefaultHandler(QString::fromUtf8(c.Before), QStringLiteral("portolan"),
+                                     QStringLiteral("portolan.desktop")),
+                  QString::fromUtf8(c.After));
+    }
+
+    TXdgHome home;
+    WriteText(home.MimeApps(), QStringLiteral("[Default Applications]\ntext/html=browser.desktop\n"));
+    ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/usr/bin/portolan"))));
+    EXPECT_EQ(ReadText(home.MimeApps()),
+              QStringLiteral("[Default Applications]\ntext/html=browser.desktop\n"
+                             "x-scheme-handler/portolan=portolan.desktop\n"));
+}
+
+TEST(SchemeRegistration, FailsWhenAFileCannotBeWritten)
+{
+    TXdgHome home;
+    // A folder where mimeapps.list belongs.
+    QDir().mkpath(home.MimeApps());
+    EXPECT_FALSE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/usr/bin/portolan"))));
+}
+
+// The desktop's own launcher must start exactly the registered file with the
+// switch and the link as two further arguments.
+TEST(SchemeRegistration, TheLauncherStartsExactlyThatFile)
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+
+    TXdgHome home;
+    const QString folder = home.Path() + QStringLiteral("/dir with \"quotes\" $HOME `id` \\back 'single'");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString output = home.Path() + QStringLiteral("/arguments");
+    const QString program = folder + QStringLiteral("/portolan");
+    WriteText(program, QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '")
+                           + output + QStringLiteral("'\n"));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A decoy that a badly split command line would start instead.
+    WriteText(home.Path() + QStringLiteral("/dir"), QStringLiteral("#!/bin/sh\ntouch '") + output
+                                                       + QStringLiteral(".decoy'\n"));
+    QFile::setPermissions(home.Path() + QStringLiteral("/dir"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(program)));
+    const QString link = QStringLiteral("portolan://pw:x@127.0.0.1:27960/a?b");
+    QProcess launcher;
+    launcher.start(gio, {QStringLiteral("launch"), home.DesktopEntry(), link});
+    ASSERT_TRUE(launcher.waitForFinished(10000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+
+    // gio does not wait for the program it started.
+    QStringList arguments;
+    for (int i = 0; i < 200 && arguments.size() < 3; ++i) {
+        QThread::msleep(25);
+        arguments = ReadText(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    EXPECT_EQ(arguments, (QStringList{program, QStringLiteral("-url"), link}));
+    EXPECT_FALSE(QFile::exists(output + QStringLiteral(".decoy")));
+}

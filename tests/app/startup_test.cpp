@@ -1,0 +1,231 @@
+#include "forms/main_window.h"
+#include "forms/settings_dialog.h"
+#include "forms/settings_file.h"
+
+#include "forms/gui_helpers.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString Executable = QStringLiteral("/opt/Portolan Games/it's \"here\"/portolan");
+
+QString ReadText(const QString& AFileName)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A game executable that exists, so that start-up opens no settings dialog.
+QString CreateGame(const TTempXdg& AXdg)
+{
+    const QString path = AXdg.Root() + QStringLiteral("/quake3");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+
+class Startup : public testing::Test
+{
+protected:
+    // Runs start-up with AArguments; a message box that comes up is answered
+    // and its text kept in Message.
+    void Start(const QStringList& AArguments)
+    {
+        Main = std::make_unique<TFrmMain>(AArguments, Executable);
+        RefreshAll = std::make_unique<QSignalSpy>(Main->RefreshServerAll, &QAction::triggered);
+        TOnModal<QMessageBox> onMessage([this](QMessageBox* ABox) {
+            Message = ABox->text();
+            ABox->done(QMessageBox::Ok);
+        });
+        TOnModal<TFrmSettings> onSettings([this](TFrmSettings* ADialog) {
+            SettingsShown = true;
+            ADialog->done(QDialog::Rejected);
+        });
+        Main->Initialize();
+    }
+
+    bool Registered() const
+    {
+        return QFileInfo::exists(Xdg.DesktopEntry()) || QFileInfo::exists(Xdg.MimeApps());
+    }
+
+    TTempXdg Xdg;
+    std::unique_ptr<TFrmMain> Main;
+    std::unique_ptr<QSignalSpy> RefreshAll;
+    QString Message;
+    bool SettingsShown = false;
+};
+
+} // namespace
+
+TEST_F(Startup, FirstStartInBrowserModeAsksForTheGameThenWritesAnEightByteFile)
+{
+    Start({});
+    EXPECT_TRUE(QFileInfo(Xdg.DataHome() + QStringLiteral("/Portolan")).isDir()) << "created by the read";
+    EXPECT_TRUE(Main->FirstTime);
+    EXPECT_TRUE(SettingsShown);
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_TRUE(Registered());
+    EXPECT_EQ(RefreshAll->count(), 1);
+    ASSERT_NE(Main->Servers, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Xdg.SettingsFile()));
+
+    Main->close();
+    EXPECT_TRUE(Main->IsClosed());
+    EXPECT_EQ(Main->ExitCode(), 0);
+    EXPECT_EQ(QFileInfo(Xdg.SettingsFile()).size(), 8);
+}
+
+TEST_F(Startup, AStoredExistingGameOpensNoDialog)
+{
+    const QString game = CreateGame(Xdg);
+    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game));
+    Start({QStringLiteral("-something"), QStringLiteral("else")});
+    EXPECT_FALSE(Main->FirstTime);
+    EXPECT_EQ(Main->QuakePath, game);
+    EXPECT_FALSE(SettingsShown);
+    EXPECT_TRUE(Message.isEmpty());
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_EQ(RefreshAll->count(), 1);
+}
+
+TEST_F(Startup, AnEmptyStoredPathOrANewerFileOpensTheDialog)
+{
+    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), QString()));
+    Start({});
+    EXPECT_FALSE(Main->FirstTime) << "an empty path reads successfully";
+    EXPECT_TRUE(SettingsShown) << "but no file exists at it";
+}
+
+TEST_F(Startup, LinkModeParsesTheFirstLinkAndEndsWithoutRegisteringOrRefreshing)
+{
+    const QStringList argumentLists[] = {
+        {QStringLiteral("-url"), QStringLiteral("portolan://127.0.0.1:27961")},
+        {QStringLiteral("-URL"), QStringLiteral("portolan://host")},
+        {QStringLiteral("first"), QStringLiteral("-Url"), QStringLiteral("portolan://pw:x@[::1]:5/")},
+        {QStringLiteral("-uRl"), QStringLiteral("s://h:65535"), QStringLiteral("-url"), QStringLiteral("bad")},
+        {QStringLiteral("-url"), QStringLiteral("s://h:$1F")},
+    };
+    for (const QStringList& arguments : argumentLists) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(Xdg.SettingsFile());
+        Start(arguments);
+        EXPECT_TRUE(Message.isEmpty()) << Message.toStdString();
+        EXPECT_TRUE(Main->IsClosed());
+        EXPECT_EQ(Main->ExitCode(), 0);
+        EXPECT_FALSE(Main->isVisible());
+        EXPECT_FALSE(SettingsShown);
+        EXPECT_FALSE(Registered());
+        EXPECT_EQ(RefreshAll->count(), 0);
+        EXPECT_EQ(QFileInfo(Xdg.SettingsFile()).size(), 8) << "the settings are written on exit";
+    }
+}
+
+TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)
+{
+    struct TBadLink
+    {
+        QStringList Arguments;
+        const char* Named; // a part of the message that names the problem
+    };
+    const TBadLink links[] = {
+        {{QStringLiteral("-url")}, "No server link"},
+        {{QStringLiteral("-url"), QString()}, "No server link"},
+        {{QStringLiteral("-url"), QStringLiteral("127.0.0.1:27960")}, "://"},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://host:")}, "port \"\""},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://host:abc")}, "port \"abc\""},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://host:0")}, "port \"0\""},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://host:65536")}, "port \"65536\""},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://host:-1")}, "port \"-1\""},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://:27960")}, "names no server"},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://[::1")}, "port \":1\""},
+        {{QStringLiteral("-URL"), QStringLiteral("x://h:1x"), QStringLiteral("-url"), QStringLiteral("s://h:5")},
+         "port \"1x\""},
+    };
+    for (const TBadLink& link : links) {
+        SCOPED_TRACE(link.Arguments.join(QLatin1Char(' ')).toStdString());
+        Message.clear();
+        Start(link.Arguments);
+        EXPECT_TRUE(Message.contains(QLatin1String(link.Named))) << Message.toStdString();
+        EXPECT_TRUE(Main->IsClosed());
+        EXPECT_NE(Main->ExitCode(), 0);
+        EXPECT_FALSE(Main->isVisible());
+        EXPECT_FALSE(Registered());
+        EXPECT_EQ(RefreshAll->count(), 0);
+    }
+}
+
+TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
+{
+    const QString game = CreateGame(Xdg);
+    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game));
+    struct TMasterCase
+    {
+        QStringList Arguments;
+        const char* Host; // empty: refused
+        std::uint16_t Port;
+    };
+    const TMasterCase cases[] = {
+        {{}, PORTOLAN_MASTER_HOST_FOR_TESTS, 27950},
+        {{QStringLiteral("-master"), QStringLiteral("127.0.0.1:27999")}, "127.0.0.1", 27999},
+        {{QStringLiteral("-MASTER"), QStringLiteral("localhost")}, "localhost", 27950},
+        {{QStringLiteral("-master"), QStringLiteral("[::1]:1234")}, "::1", 1234},
+        {{QStringLiteral("-master"), QStringLiteral("::1")}, "::1", 27950},
+        {{QStringLiteral("-master"), QStringLiteral("host:0")}, "", 0},
+        {{QStringLiteral("-master"), QStringLiteral("host:")}, "", 0},
+        {{QStringLiteral("-master"), QStringLiteral(":27950")}, "", 0},
+        {{QStringLiteral("-master")}, "", 0},
+    };
+    for (const TMasterCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        Message.clear();
+        Start(c.Arguments);
+        if (*c.Host) {
+            EXPECT_TRUE(Message.isEmpty());
+            EXPECT_EQ(Main->MasterHost, QLatin1String(c.Host));
+            EXPECT_EQ(Main->MasterPort, c.Port);
+            EXPECT_EQ(RefreshAll->count(), 1);
+        } else {
+            EXPECT_TRUE(Message.contains(QStringLiteral("master server"))) << Message.toStdString();
+            EXPECT_TRUE(Main->IsClosed());
+            EXPECT_NE(Main->ExitCode(), 0);
+            EXPECT_EQ(RefreshAll->count(), 0);
+        }
+    }
+}
+
+TEST_F(Startup, BrowserModeRegistersTheSchemeForThisExecutable)
+{
+    const QString game = CreateGame(Xdg);
+    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game));
+    Start({});
+    const QString entry = ReadText(Xdg.DesktopEntry());
+    EXPECT_TRUE(entry.contains(
+        QStringLiteral("\nExec=\"/opt/Portolan Games/it's \\\\\"here\\\\\"/portolan\" -url %u\n")))
+        << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=x-scheme-handler/portolan;\n")));
+    EXPECT_EQ(ReadText(Xdg.MimeApps()),
+              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
+}
+
+TEST_F(Startup, RegisterProtocolFailsWhenTheFilesCannotBeWritten)
+{
+    Main = std::make_unique<TFrmMain>(QStringList(), Executable);
+    // A regular file where the applications folder belongs.
+    QDir().mkpath(Xdg.DataHome());
+    QFile blocker(Xdg.DataHome() + QStringLiteral("/applications"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(Main->RegisterProtocol());
+    QFile::remove(blocker.fileName());
+    EXPECT_TRUE(Main->RegisterProtocol());
+}
