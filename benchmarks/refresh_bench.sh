@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Wall time and peak memory of "master query + bulk refresh" (portolan-query
+# master) over portolan-sim networks, beside qstat on the same network in the
+# same run. Run by hand, never by CTest:
+#   benchmarks/refresh_bench.sh [BUILD_DIR]     (default: build-release)
+# Settings from the environment: SIZES ("1000 5000"), SILENT ("0 30 60"),
+# DELAY (reply delay range in ms, "5-60"), SEED (1), THREADS (empty: the
+# program's default of four workers per logical processor).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-release}"
+sizes="${SIZES:-1000 5000}"
+silents="${SILENT:-0 30 60}"
+delay="${DELAY:-5-60}"
+seed="${SEED:-1}"
+threads="${THREADS:-}"
+sim="$build/bin/portolan-sim"
+query="$build/bin/portolan-query"
+for tool in "$sim" "$query" /usr/bin/time quakestat; do
+    command -v "$tool" >/dev/null || { echo "refresh_bench: $tool is missing" >&2; exit 2; }
+done
+
+cpus=$(getconf _NPROCESSORS_ONLN)
+workers=${threads:-$((4 * cpus))}
+delay_min=${delay%-*}
+delay_max=${delay#*-}
+work="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+    if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts a network; sets sim_pid, port and players (of the answering servers).
+start_sim() {
+    "$sim" --port 0 --server-port 0 --servers "$1" --silent "$2" --delay "$delay" --seed "$seed" \
+        --lifetime 3600 >"$work/sim.out" &
+    sim_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/sim.out" ]] && break
+        sleep 0.05
+    done
+    port=$(sed -n 's/.*master 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/sim.out")
+    players=$(sed -n 's/.* \([0-9]*\) players,.*/\1/p' "$work/sim.out")
+    [[ -n "$port" ]] || { echo "refresh_bench: portolan-sim did not start" >&2; exit 1; }
+}
+
+stop_sim() {
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=""
+}
+
+# Runs a command under /usr/bin/time; sets secs and peak_kb.
+timed() {
+    local out="$1"
+    shift
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$out" 2>/dev/null || true
+    read -r secs peak_kb <"$work/time"
+}
+
+query_args=(master)
+if [[ -n "$threads" ]]; then query_args+=(--threads "$threads"); fi
+
+# The process on a network of no servers: what Qt and the program cost alone.
+start_sim 0 0
+timed "$work/ours.txt" "$query" "${query_args[@]}" "127.0.0.1:$port"
+base_kb=$peak_kb
+stop_sim
+
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $cpus logical processors, W = $workers workers, replies after $delay ms, seed $seed"
+echo "# load average before: $(cut -d' ' -f1-3 /proc/loadavg); peak RSS with no servers: $base_kb KB"
+echo
+echo "| servers | silent | bound (s) | Portolan (s) | qstat (s) | qstat ÷ Portolan | qstat -mi 0.1 (s) | its ÷ Portolan | servers listed P / q | answered P / q / sim | players P / q / sim | peak RSS (MB) | per 1000 servers (MB) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+for n in $sizes; do
+    for s in $silents; do
+        start_sim "$n" "$s"
+        silent_count=$(sed -n 's/.*, \([0-9]*\) silent,.*/\1/p' "$work/sim.out")
+        live=$((n - silent_count))
+        # Design bound: the silent servers' 1000 ms waits and the live replies'
+        # delays spread over W workers, plus the master's final 100 ms wait.
+        bound=$(awk -v s="$silent_count" -v l="$live" -v w="$workers" -v a="$delay_min" -v b="$delay_max" \
+            'BEGIN { printf "%.1f", 0.1 + (s * 1.0 + l * (a + b) / 2000.0) / w }')
+
+        timed "$work/ours.txt" "$query" "${query_args[@]}" "127.0.0.1:$port"
+        ours_secs=$secs
+        ours_kb=$peak_kb
+        ours_listed=$(grep -c '^master id ' "$work/ours.txt" || true)
+        ours_answered=$(grep -c '^answered   yes' "$work/ours.txt" || true)
+        ours_players=$(awk '/^players    /{ sum += $2 } END { print sum + 0 }' "$work/ours.txt")
+
+        # qstat as it comes, then without its wait for further master replies
+        # (four tries 2 s apart by default), which it spends before any server query.
+        timed "$work/qstat-mi.txt" quakestat -q3m "127.0.0.1:$port" -P -raw , -nh -mi 0.1
+        qmi_secs=$secs
+        timed "$work/qstat.txt" quakestat -q3m "127.0.0.1:$port" -P -raw , -nh
+        q_secs=$secs
+        q_listed=$(awk -F, '/^Q3S,/{ n++ } END { print n + 0 }' "$work/qstat.txt")
+        q_answered=$(awk -F, '/^Q3S,/ && $3 != "TIMEOUT" && $3 != "DOWN" && $3 != "ERROR" { n++ } END { print n + 0 }' "$work/qstat.txt")
+        q_players=$(awk -F, '/^Q3[SM],/ || /^$/ { next } { n++ } END { print n + 0 }' "$work/qstat.txt")
+        stop_sim
+
+        awk -v n="$n" -v s="$s" -v bound="$bound" -v os="$ours_secs" -v qs="$q_secs" -v qm="$qmi_secs" \
+            -v ol="$ours_listed" -v ql="$q_listed" -v oa="$ours_answered" -v qa="$q_answered" -v sa="$live" \
+            -v op="$ours_players" -v qp="$q_players" -v sp="$players" -v kb="$ours_kb" -v base="$base_kb" \
+            'BEGIN { printf "| %d | %d%% | %s | %.1f | %.1f | %.2f | %.1f | %.2f | %d / %d | %d / %d / %d | %d / %d / %d | %.1f | %.2f |\n",
+                     n, s, bound, os, qs, (os > 0 ? qs / os : 0), qm, (os > 0 ? qm / os : 0), ol, ql, oa, qa, sa, op, qp, sp,
+                     kb / 1024, (kb - base) / 1024 / (n / 1000) }'
+    done
+done
