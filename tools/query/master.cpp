@@ -105,7 +105,8 @@ int RunMaster(const QStringList& AArgs, const std::function<int(const QString&)>
 
     const QString master = QStringLiteral("%1:%2").arg(address->Host).arg(address->Port);
     QJsonArray servers;
-    QString text = QStringLiteral("master     %1\nservers    %2\n").arg(master).arg(list.GetServerCount());
+    if (!json)
+        Print(QStringLiteral("master     %1\nservers    %2\n").arg(master).arg(list.GetServerCount()).toUtf8());
     for (int i = 0; TQuakeServer* server = list.GetServer(i); ++i) {
         std::int32_t masterId;
         {
@@ -118,14 +119,12 @@ int RunMaster(const QStringList& AArgs, const std::function<int(const QString&)>
             o.insert(QStringLiteral("masterId"), masterId);
             servers.append(o);
         } else {
-            text += QStringLiteral("\nmaster id  %1\n").arg(masterId) + ServerToText(*server, serverAnswered);
+            Print((QStringLiteral("\nmaster id  %1\n").arg(masterId) + ServerToText(*server, serverAnswered)).toUtf8());
         }
     }
     if (json) {
         const QJsonObject o{{QStringLiteral("master"), master}, {QStringLiteral("servers"), servers}};
         Print(QJsonDocument(o).toJson(QJsonDocument::Indented));
-    } else {
-        Print(text.toUtf8());
     }
     return answered ? ExitAnswered : ExitNoReply;
 }
