@@ -136,6 +136,22 @@ TEST(QueryMaster, SameSeedGivesTheSameNetwork)
     EXPECT_NE(a, Contents(QueryMaster(other, {u"--threads"_s, u"12"_s})));
 }
 
+TEST(QueryMaster, TextFormListsEachServerWithItsNumber)
+{
+    TSim sim({u"--servers"_s, u"5"_s, u"--delay"_s, u"0"_s});
+    ASSERT_FALSE(sim.Master.isEmpty());
+    const TRun run = RunTool(u"/portolan-query"_s, {u"master"_s, sim.Master});
+    ASSERT_EQ(run.Exit, 0);
+    const QString text = QString::fromUtf8(run.Out);
+    EXPECT_TRUE(text.startsWith(u"master     "_s + sim.Master + u"\nservers    5\n"_s)) << qPrintable(text);
+    qsizetype at = 0;
+    for (int id = 1; id <= 5; ++id) {
+        at = text.indexOf(u"\nmaster id  %1\naddress    127.1.0.%1:"_s.arg(id), at);
+        EXPECT_GE(at, 0) << id;
+    }
+    EXPECT_EQ(text.count(u"answered   yes"_s), 5);
+}
+
 TEST(QueryMaster, ExitCodes)
 {
     TFakeUdpServer silent;
