@@ -11,7 +11,7 @@ QString Text(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
 struct TCase
 {
     const char* Host;
-    std::initializer_list<std::pair<const char*, const char*>> Cvars;
+    std::vector<std::pair<const char*, const char*>> Cvars;
     const char* Password;
     const char* Expected;
 };
