@@ -65,9 +65,11 @@ void Push(TEntry AEntry)
     {
         std::lock_guard guard(d.Lock);
         d.Entries.push_back(std::move(AEntry));
+        // Posting under the lock that CheckSynchronize takes makes the hand-over
+        // visible to ThreadSanitizer, which cannot see Qt's own event-queue lock.
+        PostToEventLoop();
     }
     d.Changed.notify_all();
-    PostToEventLoop();
 }
 
 void Run(TEntry& AEntry)
