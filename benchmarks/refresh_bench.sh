@@ -5,7 +5,8 @@
 #   benchmarks/refresh_bench.sh [BUILD_DIR]     (default: build-release)
 # Settings from the environment: SIZES ("1000 5000"), SILENT ("0 30 60"),
 # DELAY (reply delay range in ms, "5-60"), SEED (1), THREADS (empty: the
-# program's default of four workers per logical processor).
+# program's default of four workers per logical processor), QSTAT ("yes"; "no"
+# leaves qstat out; its columns then read 0).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-release}"
@@ -14,9 +15,12 @@ silents="${SILENT:-0 30 60}"
 delay="${DELAY:-5-60}"
 seed="${SEED:-1}"
 threads="${THREADS:-}"
+with_qstat="${QSTAT:-yes}"
 sim="$build/bin/portolan-sim"
 query="$build/bin/portolan-query"
-for tool in "$sim" "$query" /usr/bin/time quakestat; do
+tools=("$sim" "$query" /usr/bin/time)
+if [[ "$with_qstat" == yes ]]; then tools+=(quakestat); fi
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "refresh_bench: $tool is missing" >&2; exit 2; }
 done
 
@@ -93,10 +97,15 @@ for n in $sizes; do
 
         # qstat as it comes, then without its wait for further master replies
         # (four tries 2 s apart by default), which it spends before any server query.
-        timed "$work/qstat-mi.txt" quakestat -q3m "127.0.0.1:$port" -P -raw , -nh -mi 0.1
-        qmi_secs=$secs
-        timed "$work/qstat.txt" quakestat -q3m "127.0.0.1:$port" -P -raw , -nh
-        q_secs=$secs
+        : >"$work/qstat.txt"
+        q_secs=0
+        qmi_secs=0
+        if [[ "$with_qstat" == yes ]]; then
+            timed "$work/qstat-mi.txt" quakestat -q3m "127.0.0.1:$port" -P -raw , -nh -mi 0.1
+            qmi_secs=$secs
+            timed "$work/qstat.txt" quakestat -q3m "127.0.0.1:$port" -P -raw , -nh
+            q_secs=$secs
+        fi
         q_listed=$(awk -F, '/^Q3S,/{ n++ } END { print n + 0 }' "$work/qstat.txt")
         q_answered=$(awk -F, '/^Q3S,/ && $3 != "TIMEOUT" && $3 != "DOWN" && $3 != "ERROR" { n++ } END { print n + 0 }' "$work/qstat.txt")
         q_players=$(awk -F, '/^Q3[SM],/ || /^$/ { next } { n++ } END { print n + 0 }' "$work/qstat.txt")
