@@ -2,8 +2,8 @@
 #include "quake/server_list.h"
 
 #include "helper/helper.h"
-#include "loopback_peer.h"
 #include "platform/main_thread.h"
+#include "support/udp_fixture.h"
 
 #include <QStringList>
 
@@ -101,17 +101,15 @@ struct TStep
 {
     int DelayMs;
     std::string Datagram;
-    TLoopbackPeer* From = nullptr; // another sender than the master
+    bool FromOtherPort = false; // another sender than the master
 };
 
-TLoopbackPeer::TReply Script(std::vector<TStep> ASteps)
+TFakeUdpServer::THandler Script(const std::vector<TStep>& ASteps)
 {
-    return [ASteps](TLoopbackPeer& AMaster, const std::string&, const sockaddr_in& AFrom) {
-        for (const TStep& step : ASteps) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(step.DelayMs));
-            (step.From ? *step.From : AMaster).SendTo(AFrom, step.Datagram);
-        }
-    };
+    std::vector<TFakeUdpServer::TReply> replies;
+    for (const TStep& step : ASteps)
+        replies.push_back({QByteArray::fromStdString(step.Datagram), step.FromOtherPort, step.DelayMs});
+    return [replies](const QByteArray&) { return replies; };
 }
 
 struct TListed
@@ -146,11 +144,12 @@ const QString H2 = QStringLiteral("127.0.0.12");
 
 TEST(MasterQuery, ThreeRecordsIntoAnEmptyList)
 {
-    TLoopbackPeer master(Script({{0, Header + Record(127, 0, 0, 11, 1) + Record(127, 0, 0, 12, 2) +
-                                         Record(127, 0, 0, 11, 3) + EndMarker}}));
+    TFakeUdpServer master(Script({{0, Header + Record(127, 0, 0, 11, 1) + Record(127, 0, 0, 12, 2) +
+                                          Record(127, 0, 0, 11, 3) + EndMarker}}));
     TQuakeServerList list;
     EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
-    EXPECT_EQ(master.Received(), std::vector<std::string>{std::string(MasterRequest, MasterRequestSize)});
+    EXPECT_EQ(master.RequestCount(), 1);
+    EXPECT_EQ(master.LastRequest(), QByteArray(MasterRequest, MasterRequestSize));
     ExpectListed(list, {{H1, 1, 1}, {H2, 2, 2}, {H1, 3, 3}});
     for (int i = 0; i < 3; ++i) {
         TQuakeServer* server = list.GetServer(i);
@@ -162,7 +161,7 @@ TEST(MasterQuery, ThreeRecordsIntoAnEmptyList)
 
 TEST(MasterQuery, NumbersRunAcrossDatagrams)
 {
-    TLoopbackPeer master(Script({
+    TFakeUdpServer master(Script({
         {0, Header + Record(127, 0, 0, 11, 1) + Record(127, 0, 0, 11, 2)},
         {20, "\xFF\xFF\xFF\xFFsomething else"s}, // skipped, and not counted
         {20, Header + Record(127, 0, 0, 11, 3) + Record(127, 0, 0, 11, 4) + Record(127, 0, 0, 11, 5) + EndMarker},
@@ -174,8 +173,8 @@ TEST(MasterQuery, NumbersRunAcrossDatagrams)
 
 TEST(MasterQuery, KnownServerKeepsItsStateAndTakesItsNewNumber)
 {
-    TLoopbackPeer master(Script({{0, Header + Record(127, 0, 0, 12, 2) + Record(127, 0, 0, 11, 1) + EndMarker},
-                                 {10, Header + Record(127, 0, 0, 12, 2) + EndMarker}}));
+    TFakeUdpServer master(Script({{0, Header + Record(127, 0, 0, 12, 2) + Record(127, 0, 0, 11, 1) + EndMarker},
+                                  {10, Header + Record(127, 0, 0, 12, 2) + EndMarker}}));
     TQuakeServerList list;
     TQuakeServer* known = list.GetServer(QStringLiteral("127.0.0.11"), 1, true);
     {
@@ -200,9 +199,8 @@ TEST(MasterQuery, KnownServerKeepsItsStateAndTakesItsNewNumber)
 
 TEST(MasterQuery, DatagramsFromOtherSendersAreDiscardedWithoutShorteningTheWait)
 {
-    TLoopbackPeer other;
-    TLoopbackPeer master(Script({{0, Header + Record(127, 0, 0, 12, 2) + EndMarker, &other},
-                                 {300, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
+    TFakeUdpServer master(Script({{0, Header + Record(127, 0, 0, 12, 2) + EndMarker, true},
+                                  {300, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
     TQuakeServerList list;
     EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
     ExpectListed(list, {{H1, 1, 1}});
@@ -211,8 +209,8 @@ TEST(MasterQuery, DatagramsFromOtherSendersAreDiscardedWithoutShorteningTheWait)
 TEST(MasterQuery, LaterDatagramsMustFollowWithinTheShortWait)
 {
     // Any datagram from the master, even one of another kind, shortens the wait.
-    TLoopbackPeer master(Script({{0, "\xFF\xFF\xFF\xFFprint\nbusy\n"s},
-                                 {500, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
+    TFakeUdpServer master(Script({{0, "\xFF\xFF\xFF\xFFprint\nbusy\n"s},
+                                  {500, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
     TQuakeServerList list;
     EXPECT_FALSE(list.MasterQuery(Loopback, master.Port()));
     EXPECT_EQ(list.GetServerCount(), 0);
@@ -220,8 +218,8 @@ TEST(MasterQuery, LaterDatagramsMustFollowWithinTheShortWait)
 
 TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropped)
 {
-    TLoopbackPeer silent;
-    TLoopbackPeer answering(Script({{0, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
+    TFakeUdpServer silent;
+    TFakeUdpServer answering(Script({{0, Header + Record(127, 0, 0, 11, 1) + EndMarker}}));
     TQuakeServerList list;
     int first = 0;
     int second = 0;
@@ -243,8 +241,8 @@ TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropp
     EXPECT_EQ(first, 1);
     EXPECT_GE(finishedAfter, TQuakeServerList::MasterFirstWaitMs - 5.0);
     EXPECT_EQ(second, 0);
-    EXPECT_EQ(silent.Requests(), 1);
-    EXPECT_EQ(answering.Requests(), 0);
+    EXPECT_EQ(silent.RequestCount(), 1);
+    EXPECT_EQ(answering.RequestCount(), 0);
     EXPECT_EQ(list.GetServerCount(), 0);
 
     // After the run a new query starts.
@@ -258,11 +256,10 @@ TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropp
 TEST(MasterQueryAsync, DestroyingTheListStopsAMasterThatKeepsSending)
 {
     constexpr int Datagrams = 200;
-    std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
-    TLoopbackPeer master([&](TLoopbackPeer& AMaster, const std::string&, const sockaddr_in& AFrom) {
-        for (int i = 0; i < Datagrams && !stop; ++i) {
-            AMaster.SendTo(AFrom, Header + Record(127, 0, 1, i, 1));
+    TFakeUdpServer master([&](TFakeUdpServer& AMaster, const QByteArray&, const sockaddr_in& AFrom) {
+        for (int i = 0; i < Datagrams && !AMaster.Stopping(); ++i) {
+            AMaster.SendTo(AFrom, QByteArray::fromStdString(Header + Record(127, 0, 1, i, 1)));
             ++sent;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
@@ -277,7 +274,6 @@ TEST(MasterQueryAsync, DestroyingTheListStopsAMasterThatKeepsSending)
 
     list.reset();
     const int sentAtReturn = sent;
-    stop = true;
     EXPECT_LT(sentAtReturn, Datagrams);
     EXPECT_TRUE(finished); // the worker still reports, the application is not ending
 }

@@ -1,7 +1,7 @@
 #include "quake/server_list.h"
 
-#include "loopback_peer.h"
 #include "platform/main_thread.h"
+#include "support/udp_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +26,22 @@ bool PumpUntil(TPredicate APredicate, int ATimeoutMs = 10000)
     return true;
 }
 
-TLoopbackPeer::TReply Answer(std::string AReply)
+TFakeUdpServer::THandler Answer(QByteArray AReply)
 {
-    return [AReply](TLoopbackPeer& APeer, const std::string&, const sockaddr_in& AFrom) { APeer.SendTo(AFrom, AReply); };
+    return [AReply](const QByteArray&) { return std::vector<TFakeUdpServer::TReply>{{AReply}}; };
 }
 
-const std::string StatusReply = "\xFF\xFF\xFF\xFFstatusResponse\n\\sv_hostname\\Test\\g_gametype\\0\n3 20 \"alpha\"\n";
+const QByteArray GoodReply = StatusReply("\\sv_hostname\\Test\\g_gametype\\0\n3 20 \"alpha\"\n");
 // A player line whose score is not a number.
-const std::string MalformedReply = "\xFF\xFF\xFF\xFFstatusResponse\n\\sv_hostname\\Bad\nscore 20 \"alpha\"\n";
+const QByteArray MalformedReply = StatusReply("\\sv_hostname\\Bad\nscore 20 \"alpha\"\n");
 
 // A set of game servers on loopback, each in the list under its own port.
 struct TNetwork
 {
-    TNetwork(int ACount, const TLoopbackPeer::TReply& AReply)
+    TNetwork(int ACount, const TFakeUdpServer::THandler& AReply)
     {
         for (int i = 0; i < ACount; ++i)
-            Peers.push_back(std::make_unique<TLoopbackPeer>(AReply));
+            Peers.push_back(std::make_unique<TFakeUdpServer>(AReply));
     }
     void AddTo(TQuakeServerList& AList)
     {
@@ -52,10 +52,10 @@ struct TNetwork
     {
         int total = 0;
         for (const auto& peer : Peers)
-            total += peer->Requests();
+            total += peer->RequestCount();
         return total;
     }
-    std::vector<std::unique_ptr<TLoopbackPeer>> Peers;
+    std::vector<std::unique_ptr<TFakeUdpServer>> Peers;
 };
 
 // A record that counts its destruction, to see the list free what it owns.
@@ -184,7 +184,7 @@ struct TRunProbe
 
 TEST(BulkRefresh, TenServersOverThreeWorkersAreEachQueriedOnce)
 {
-    TNetwork network(10, Answer(StatusReply));
+    TNetwork network(10, Answer(GoodReply));
     TQuakeServerList list;
     network.AddTo(list);
     TRunProbe probe;
@@ -194,7 +194,7 @@ TEST(BulkRefresh, TenServersOverThreeWorkersAreEachQueriedOnce)
     ASSERT_TRUE(PumpUntil([&] { return probe.Finished == 3; }));
 
     for (const auto& peer : network.Peers)
-        EXPECT_EQ(peer->Requests(), 1);
+        EXPECT_EQ(peer->RequestCount(), 1);
     EXPECT_EQ(probe.Received.size(), 10u);
     EXPECT_EQ(std::set<TQuakeServer*>(probe.Received.begin(), probe.Received.end()).size(), 10u);
     EXPECT_EQ(probe.ReceivedAtLastFinish, 10u);
@@ -256,7 +256,7 @@ TEST(BulkRefresh, CallDuringARunIsDropped)
 
 TEST(BulkRefresh, RecentlyQueriedServerIsHandedOutWithoutNotification)
 {
-    TNetwork network(3, Answer(StatusReply));
+    TNetwork network(3, Answer(GoodReply));
     TQuakeServerList list;
     network.AddTo(list);
     list.GetServer(0)->StatusQuery();
@@ -266,12 +266,12 @@ TEST(BulkRefresh, RecentlyQueriedServerIsHandedOutWithoutNotification)
     ASSERT_TRUE(PumpUntil([&] { return probe.Finished == 1; }));
     EXPECT_EQ(probe.Received, (std::vector<TQuakeServer*>{list.GetServer(1), list.GetServer(2)}));
     for (const auto& peer : network.Peers)
-        EXPECT_EQ(peer->Requests(), 1);
+        EXPECT_EQ(peer->RequestCount(), 1);
 }
 
 TEST(BulkRefresh, QueryAllOnTheMainThreadStartsFromTheFirstServer)
 {
-    TNetwork network(2, Answer(StatusReply));
+    TNetwork network(2, Answer(GoodReply));
     TQuakeServerList list;
     network.AddTo(list);
     TRunProbe probe;
@@ -286,11 +286,11 @@ TEST(BulkRefresh, FailingQueriesEndOnlyThemselves)
     struct TCase
     {
         const char* Name;
-        std::string Reply;
+        QByteArray Reply;
         bool ThrowingHandler;
     };
     for (const TCase& c : {TCase{"malformed player lines", MalformedReply, false},
-                           TCase{"handler that throws", StatusReply, true}}) {
+                           TCase{"handler that throws", GoodReply, true}}) {
         SCOPED_TRACE(c.Name);
         TNetwork network(5, Answer(c.Reply));
         TQuakeServerList list;

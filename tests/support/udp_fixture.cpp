@@ -22,9 +22,19 @@ int BindLoopback(std::uint16_t* APort)
     return fd;
 }
 
+void Send(int ASocket, const sockaddr_in& ATo, const QByteArray& AData)
+{
+    ::sendto(ASocket, AData.constData(), static_cast<std::size_t>(AData.size()), 0,
+             reinterpret_cast<const sockaddr*>(&ATo), sizeof(ATo));
+}
+
 } // namespace
 
-TFakeUdpServer::TFakeUdpServer(THandler AHandler) : FHandler(std::move(AHandler))
+TFakeUdpServer::TFakeUdpServer(THandler AHandler) : TFakeUdpServer(Replying(std::move(AHandler)))
+{
+}
+
+TFakeUdpServer::TFakeUdpServer(TRawHandler AHandler) : FHandler(std::move(AHandler))
 {
     FSocket = BindLoopback(&FPort);
     FOtherSocket = BindLoopback(nullptr);
@@ -47,8 +57,27 @@ QByteArray TFakeUdpServer::LastRequest() const
 
 void TFakeUdpServer::SetHandler(THandler AHandler)
 {
+    TRawHandler handler = Replying(std::move(AHandler));
     std::lock_guard guard(FLock);
-    FHandler = std::move(AHandler);
+    FHandler = std::move(handler);
+}
+
+void TFakeUdpServer::SendTo(const sockaddr_in& ATo, const QByteArray& AData)
+{
+    Send(FSocket, ATo, AData);
+}
+
+TFakeUdpServer::TRawHandler TFakeUdpServer::Replying(THandler AHandler)
+{
+    if (!AHandler)
+        return {};
+    return [AHandler = std::move(AHandler)](TFakeUdpServer& AServer, const QByteArray& ARequest, const sockaddr_in& AFrom) {
+        for (const TReply& reply : AHandler(ARequest)) {
+            if (reply.DelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
+            Send(reply.FromOtherPort ? AServer.FOtherSocket : AServer.FSocket, AFrom, reply.Data);
+        }
+    };
 }
 
 std::uint16_t TFakeUdpServer::ClosedPort()
@@ -71,21 +100,15 @@ void TFakeUdpServer::Run()
         if (n < 0)
             continue;
         const QByteArray request(buffer.data(), n);
-        THandler handler;
+        TRawHandler handler;
         {
             std::lock_guard guard(FLock);
             FLastRequest = request;
             handler = FHandler;
         }
         ++FRequests;
-        if (!handler)
-            continue;
-        for (const TReply& reply : handler(request)) {
-            if (reply.DelayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
-            ::sendto(reply.FromOtherPort ? FOtherSocket : FSocket, reply.Data.constData(),
-                     static_cast<std::size_t>(reply.Data.size()), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
-        }
+        if (handler)
+            handler(*this, request, from);
     }
 }
 

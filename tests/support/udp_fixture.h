@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,9 @@
 #include <vector>
 
 // A small UDP server on 127.0.0.1 that answers each request through a handler,
-// standing in for a game or master server in tests.
+// standing in for a game or master server in tests. The handler runs on the
+// server's own thread: either it returns the replies to send, or, as a raw
+// handler, it sends through SendTo itself as often as it likes.
 class TFakeUdpServer
 {
 public:
@@ -21,8 +25,10 @@ public:
         int DelayMs = 0;
     };
     using THandler = std::function<std::vector<TReply>(const QByteArray& ARequest)>;
+    using TRawHandler = std::function<void(TFakeUdpServer& AServer, const QByteArray& ARequest, const sockaddr_in& AFrom)>;
 
     explicit TFakeUdpServer(THandler AHandler = {});
+    explicit TFakeUdpServer(TRawHandler AHandler);
     ~TFakeUdpServer();
 
     std::uint16_t Port() const { return FPort; }
@@ -30,10 +36,16 @@ public:
     QByteArray LastRequest() const;
     void SetHandler(THandler AHandler);
 
+    void SendTo(const sockaddr_in& ATo, const QByteArray& AData);
+    // Set once the server is being destroyed: a raw handler that keeps sending
+    // checks it, or the destructor waits for it to finish.
+    bool Stopping() const { return FStop.load(); }
+
     // A loopback port with nothing listening on it.
     static std::uint16_t ClosedPort();
 
 private:
+    static TRawHandler Replying(THandler AHandler);
     void Run();
 
     int FSocket = -1;
@@ -43,7 +55,7 @@ private:
     std::atomic<int> FRequests{0};
     mutable std::mutex FLock;
     QByteArray FLastRequest;
-    THandler FHandler;
+    TRawHandler FHandler;
     std::thread FThread;
 };
 
