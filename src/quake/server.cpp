@@ -25,14 +25,12 @@ TQuakeServer::~TQuakeServer()
 
 TQuakeServerReceived TQuakeServer::OnReceived() const
 {
-    std::lock_guard guard(FReceivedLock);
-    return FReceived;
+    return FReceived.Get();
 }
 
 void TQuakeServer::SetOnReceived(TQuakeServerReceived AHandler)
 {
-    std::lock_guard guard(FReceivedLock);
-    FReceived = std::move(AHandler);
+    FReceived.Set(std::move(AHandler));
 }
 
 bool TQuakeServer::CanQuery() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/guarded.h"
 #include "platform/rwlock.h"
 #include "platform/thread.h"
 #include "quake/colors.h"
@@ -157,6 +158,5 @@ protected:
     std::unique_ptr<platform::TThread> FStatusQueryThread;
 
 private:
-    mutable std::mutex FReceivedLock; // the bulk refresh sets the handler from its workers
-    TQuakeServerReceived FReceived;
+    platform::TGuarded<TQuakeServerReceived> FReceived; // the bulk refresh sets it from its workers
 };

@@ -51,14 +51,12 @@ TQuakeServerList::~TQuakeServerList()
 
 TQuakeServerReceived TQuakeServerList::OnReceived() const
 {
-    std::lock_guard guard(FReceivedLock);
-    return FReceived;
+    return FReceived.Get();
 }
 
 void TQuakeServerList::SetOnReceived(TQuakeServerReceived AHandler)
 {
-    std::lock_guard guard(FReceivedLock);
-    FReceived = std::move(AHandler);
+    FReceived.Set(std::move(AHandler));
 }
 
 int TQuakeServerList::IndexOf(const QString& AHost, std::uint16_t APort, int AFrom)

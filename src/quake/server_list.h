@@ -70,8 +70,7 @@ protected:
     TQuakeServer* Append(std::unique_ptr<TQuakeServer> AServer, const std::function<int()>& AFind);
     void Remove(const std::function<int()>& AFind, bool AEvery);
 
-    mutable std::mutex FReceivedLock; // set on the main thread, copied by the workers
-    TQuakeServerReceived FReceived;
+    platform::TGuarded<TQuakeServerReceived> FReceived; // set on the main thread, copied by the workers
     std::unique_ptr<platform::TThread> FMasterQueryThread;
     // Advanced under the write lock; the workers' finish test reads it without.
     std::atomic<std::int32_t> FQueryAllIndex{0};
