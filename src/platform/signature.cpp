@@ -7,10 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#ifndef PORTOLAN_PUBLISHER_KEY
-#define PORTOLAN_PUBLISHER_KEY ""
-#endif
-
 namespace platform {
 namespace {
 

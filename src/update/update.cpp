@@ -10,13 +10,6 @@
 
 #include <chrono>
 
-#ifndef PORTOLAN_UPDATE_HOST
-#define PORTOLAN_UPDATE_HOST "update.portolan.invalid"
-#endif
-#ifndef PORTOLAN_UPDATE_PORT
-#define PORTOLAN_UPDATE_PORT 80
-#endif
-
 namespace {
 
 const QLatin1StringView UpdatePath("/portolan/update.php");
