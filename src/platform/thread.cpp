@@ -91,4 +91,12 @@ bool BindCurrentThreadToProcessor(unsigned AIndex)
     return pthread_setaffinity_np(pthread_self(), sizeof(set), &set) == 0;
 }
 
+void NameCurrentThread(const char* AName)
+{
+    char name[16] = {}; // the system's limit, with the terminating zero
+    for (int i = 0; i < 15 && AName[i]; ++i)
+        name[i] = AName[i];
+    pthread_setname_np(pthread_self(), name);
+}
+
 } // namespace platform

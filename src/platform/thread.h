@@ -49,5 +49,7 @@ private:
 unsigned LogicalProcessorCount();
 // Binds the calling thread to one processor; false when the system refuses.
 bool BindCurrentThreadToProcessor(unsigned AIndex);
+// Names the calling thread for debuggers, cut to the system's 15 characters.
+void NameCurrentThread(const char* AName);
 
 } // namespace platform

@@ -6,10 +6,6 @@
 
 #include <QFile>
 
-#include <pthread.h>
-
-#include <chrono>
-
 namespace {
 
 const QLatin1StringView UpdatePath("/portolan/update.php");
@@ -26,14 +22,6 @@ QString DefaultBaseURL()
     if (PORTOLAN_UPDATE_PORT != 80)
         url += QLatin1Char(':') + QString::number(PORTOLAN_UPDATE_PORT);
     return url;
-}
-
-void NameCurrentThread(const char* AName)
-{
-    char name[16] = {}; // the system's limit, with the terminating zero
-    for (int i = 0; i < 15 && AName[i]; ++i)
-        name[i] = AName[i];
-    pthread_setname_np(pthread_self(), name);
 }
 
 } // namespace
@@ -82,7 +70,7 @@ void TUpdate::GetUpdateInfoAsync(const TThreadProcedure& AOnFinish)
         return;
     FThread.reset();
     FThread = std::make_unique<platform::TThread>([this, AOnFinish](platform::TThread& AThread) {
-        NameCurrentThread("GetUpdateInfoAsync");
+        platform::NameCurrentThread("GetUpdateInfoAsync");
         GetUpdateInfo();
         Finish(AThread, AOnFinish);
     });
@@ -117,7 +105,7 @@ void TUpdate::DownloadFileAsync(const QString& AURL, const QString& AFile, const
     FThreadDownload.reset();
     FThreadDownload = std::make_unique<platform::TThread>(
         [this, AURL, AFile, AOnProgress, AOnFinish](platform::TThread& AThread) {
-            NameCurrentThread("DownloadFileAsync");
+            platform::NameCurrentThread("DownloadFileAsync");
             DownloadFile(AURL, AFile, AOnProgress);
             Finish(AThread, AOnFinish);
         });
