@@ -1,5 +1,6 @@
 #include "update/update.h"
 
+#include "helper/helper.h"
 #include "platform/main_thread.h"
 #include "platform/thread.h"
 #include "update/http_client.h"
@@ -10,10 +11,10 @@ namespace {
 
 const QLatin1StringView UpdatePath("/portolan/update.php");
 
+// The 32-bit millisecond counter that wraps, as the rate arithmetic expects.
 std::uint32_t SystemTickCount()
 {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(GetTickCountPrecise()));
 }
 
 QString DefaultBaseURL()
