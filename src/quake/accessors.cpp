@@ -39,7 +39,7 @@ QString PingColor(bool AGood, bool AFair)
 bool TQuakePlayer::IsBot()
 {
     platform::TReadLock lock(Sync);
-    return Ping == 0 || ReadInteger32(Tld).has_value() || (Team == 3 && Time > 600);
+    return Ping == 0 || ReadInteger64(Tld).has_value() || (Team == 3 && Time > 600);
 }
 
 QString TQuakePlayer::GetName(TStripModes AMode)

@@ -134,7 +134,7 @@ TEST(PlayerAccessors, BotRules)
     const std::vector<TCase> cases = {
         {0, 1, "de", 100, true},   {80, 0, "12", 0, true},  {80, 0, " 12", 0, true}, {80, 3, "", 601, true},
         {80, 3, "", 600, false},   {80, 1, "", 601, false}, {80, 0, "", 0, false},   {80, 0, "de", 5000, false},
-        {-1, 0, "12x", 0, false},
+        {-1, 0, "12x", 0, false},  {80, 0, "4294967296", 0, true}, {80, 0, "9223372036854775808", 0, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Ping << ' ' << c.Team << " '" << c.Tld << "' " << c.Time);
