@@ -2,8 +2,9 @@
 
 #include "platform/main_thread.h"
 #include "support/http_server.h"
+#include "support/pump.h"
+#include "update/stamp_fixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,29 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using stamp_fixture::ReadFile;
 using THeaders = std::vector<std::pair<std::string, std::string>>;
-
-// Runs the main thread's hand-overs until ADone holds; false on a hang.
-bool PumpUntil(const std::function<bool()>& ADone, int ATimeoutMs = 20'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ADone()) {
-        if (timer.hasExpired(ATimeoutMs))
-            return false;
-        platform::CheckSynchronize(10);
-    }
-    return true;
-}
-
-// Serves the main thread's hand-overs for AMs, giving faulty code time to show itself.
-void Pump(int AMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!timer.hasExpired(AMs))
-        platform::CheckSynchronize(10);
-}
 
 // The server's reply, changed by the test between requests.
 class TReplyBox
@@ -103,12 +83,6 @@ QByteArray Body(int ASize)
         c = char(x);
     }
     return body;
-}
-
-QByteArray ReadAll(const QString& AFile)
-{
-    QFile file(AFile);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(UpdateCheck, HeadRequestWithFirstRunQueryAndUserAgent)
@@ -279,7 +253,7 @@ TEST(UpdateDownload, BodyIntoFileWithProgressReports)
             });
         ASSERT_TRUE(PumpUntil([&] { return finished; }));
 
-        EXPECT_EQ(ReadAll(file), body);
+        EXPECT_EQ(ReadFile(file), body);
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Method, "GET");
@@ -322,7 +296,7 @@ TEST(UpdateDownload, GivenURLReplacesTheFileWithoutReports)
     }
     TUpdate update(64, true, server.BaseURL());
     EXPECT_TRUE(update.DownloadFile(server.BaseURL() + QStringLiteral("/files/next"), file, nullptr));
-    EXPECT_EQ(ReadAll(file), body);
+    EXPECT_EQ(ReadFile(file), body);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].Target, "/files/next");
     EXPECT_FALSE(platform::CheckSynchronize(50)) << "no report without a handler";
@@ -343,11 +317,11 @@ TEST(UpdateDownload, Failures)
     reply.Set(TTestHttpServer::Reply(404, {}, "no such build"));
     EXPECT_FALSE(update.DownloadFile(QString(), file, progress));
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(ReadAll(file).isEmpty()) << "an error page is not the download";
+    EXPECT_TRUE(ReadFile(file).isEmpty()) << "an error page is not the download";
 
     reply.Set(TTestHttpServer::Reply(200, {{"Content-Length", "5000"}}, "only part", false));
     EXPECT_FALSE(update.DownloadFile(QString(), file, progress)) << "cut short";
-    EXPECT_EQ(ReadAll(file), QByteArray("only part"));
+    EXPECT_EQ(ReadFile(file), QByteArray("only part"));
 
     const size_t requests = server.Requests().size();
     EXPECT_FALSE(update.DownloadFile(QString(), dir.filePath(QStringLiteral("missing/portolan.tmp")), progress));
@@ -380,7 +354,7 @@ TEST(UpdateDownload, SecondRequestWhileRunningChangesNothing)
     gate.Open();
     ASSERT_TRUE(PumpUntil([&] { return firstDone; }));
     Pump(100);
-    EXPECT_EQ(ReadAll(first), QByteArray("next"));
+    EXPECT_EQ(ReadFile(first), QByteArray("next"));
     EXPECT_FALSE(secondDone);
     EXPECT_EQ(secondReports, 0);
     EXPECT_FALSE(QFile::exists(second));
