@@ -16,19 +16,6 @@ QString AsciiLower(QString AText)
     return AText;
 }
 
-// The rest of the version cvar after its third blank; empty with fewer fields.
-QString FourthVersionField(const QString& AValue)
-{
-    qsizetype from = 0;
-    for (int i = 0; i < 3; ++i) {
-        const qsizetype blank = AValue.indexOf(QLatin1Char(' '), from);
-        if (blank < 0)
-            return {};
-        from = blank + 1;
-    }
-    return AValue.sliced(from);
-}
-
 QString PingColor(bool AGood, bool AFair)
 {
     return AGood ? QStringLiteral("^2") : AFair ? QStringLiteral("^3") : QStringLiteral("^1");
@@ -199,5 +186,5 @@ QString TQuakeServer::GetConfigName(TStripModes AMode)
     platform::TReadLock lock(Sync);
     if (!IsNewVersion())
         return {};
-    return StripColors(FourthVersionField(GetCvar(QStringLiteral("ts_version"))), AMode);
+    return StripColors(VersionField(GetCvar(QStringLiteral("ts_version")), 3), AMode);
 }

@@ -7,8 +7,8 @@ namespace {
 
 const QString VersionCvar = QStringLiteral("ts_version");
 
-// Field AIndex (0-based) of the version cvar, split blank by blank; the fourth
-// field is the rest of the text.
+} // namespace
+
 QString VersionField(const QString& AValue, int AIndex)
 {
     QStringView rest = AValue;
@@ -21,8 +21,6 @@ QString VersionField(const QString& AValue, int AIndex)
     }
     return {};
 }
-
-} // namespace
 
 bool TQuakeServer::IsCvar(const QString& AKey)
 {

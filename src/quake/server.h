@@ -40,6 +40,10 @@ using TCvarMap = std::unordered_map<QString, QString, TCaseComparer::Hash, TCase
 // Value of a token in the modification's compact number notation.
 std::int32_t Base62ToInt(QStringView AToken);
 
+// Field AIndex (0-based) of the version cvar, split blank by blank; the fourth
+// field is the rest of the text. Empty when the text has fewer fields.
+QString VersionField(const QString& AValue, int AIndex);
+
 // Notification that a status query of AServer has been performed (main thread).
 using TQuakeServerReceived = std::function<void(TQuakeServer* ASender, TQuakeServer* AServer)>;
 
