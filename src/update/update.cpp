@@ -70,10 +70,10 @@ void TUpdate::GetUpdateInfoAsync(const TThreadProcedure& AOnFinish)
     if (FThread && !FThread->Finished())
         return;
     FThread.reset();
-    FThread = std::make_unique<platform::TThread>([this, AOnFinish](platform::TThread& AThread) {
+    FThread = std::make_unique<platform::TThread>([this, AOnFinish](platform::TThread&) {
         platform::NameCurrentThread("GetUpdateInfoAsync");
         GetUpdateInfo();
-        Finish(AThread, AOnFinish);
+        Finish(AOnFinish);
     });
     FThread->Start();
 }
@@ -105,21 +105,22 @@ void TUpdate::DownloadFileAsync(const QString& AURL, const QString& AFile, const
         return;
     FThreadDownload.reset();
     FThreadDownload = std::make_unique<platform::TThread>(
-        [this, AURL, AFile, AOnProgress, AOnFinish](platform::TThread& AThread) {
+        [this, AURL, AFile, AOnProgress, AOnFinish](platform::TThread&) {
             platform::NameCurrentThread("DownloadFileAsync");
             DownloadFile(AURL, AFile, AOnProgress);
-            Finish(AThread, AOnFinish);
+            Finish(AOnFinish);
         });
     FThreadDownload->Start();
 }
 
-void TUpdate::Finish(platform::TThread& AThread, const TThreadProcedure& AOnFinish)
+void TUpdate::Finish(const TThreadProcedure& AOnFinish)
 {
     // The owner being destroyed, or the program ending, must not see a completion.
-    if (!AOnFinish || AThread.Terminated() || platform::ApplicationTerminated())
+    // FDestroying covers both threads: waiting for one serves the other's hand-over.
+    if (!AOnFinish || FDestroying || platform::ApplicationTerminated())
         return;
     platform::Synchronize([&] {
-        if (!AThread.Terminated() && !platform::ApplicationTerminated())
+        if (!FDestroying && !platform::ApplicationTerminated())
             AOnFinish();
     });
 }

@@ -51,7 +51,7 @@ private:
     void HTTPWorkEnd();
     void QueueProgress();
     void DoProgress();
-    void Finish(platform::TThread& AThread, const TThreadProcedure& AOnFinish);
+    void Finish(const TThreadProcedure& AOnFinish);
 
     bool FFirstTime;
     int FClientVersion;

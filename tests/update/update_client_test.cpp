@@ -413,4 +413,42 @@ TEST(UpdateCheck, DestructionDuringCheckDropsTheCompletion)
     EXPECT_FALSE(finished);
 }
 
+// A check that ends while destruction waits for an endless download hands its
+// completion over during that wait; the completion must not run either.
+TEST(UpdateCheck, DestructionWaitingForTheDownloadDropsTheCheckCompletion)
+{
+    TGate gate;
+    std::atomic<bool> replied{false};
+    TTestHttpServer server([&](const TTestHttpRequest& ARequest, TTestHttpConnection& AConnection) {
+        if (ARequest.Method == "HEAD") {
+            if (gate.Wait(AConnection))
+                replied = AConnection.Send(VersionReply("65"));
+            return;
+        }
+        if (!AConnection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n"))
+            return;
+        while (AConnection.Send("x"))
+            std::this_thread::sleep_for(20ms);
+    });
+    QTemporaryDir dir;
+    auto update = std::make_unique<TUpdate>(64, false, server.BaseURL());
+    bool checked = false, downloaded = false;
+    update->DownloadFileAsync(QString(), dir.filePath(QStringLiteral("portolan.tmp")), nullptr,
+                              [&] { downloaded = true; });
+    update->GetUpdateInfoAsync([&] { checked = true; });
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 2; }));
+
+    // Without pumping, the check thread stays blocked in its hand-over until
+    // destruction serves it.
+    gate.Open();
+    for (int i = 0; i < 2000 && !replied; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(replied.load());
+    std::this_thread::sleep_for(200ms);
+    update.reset();
+    Pump(100);
+    EXPECT_FALSE(checked);
+    EXPECT_FALSE(downloaded);
+}
+
 } // namespace
