@@ -1,14 +1,10 @@
 #include "forms/command_line.h"
 
+#include "helper/helper.h"
 #include "quake/integer_text.h"
 #include "uri/uri.h"
 
 namespace {
-
-QChar AsciiLower(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
-}
 
 bool SameAsciiCaseless(const QString& A, const QString& B)
 {

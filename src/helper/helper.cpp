@@ -109,6 +109,13 @@ int CompareNatural(const QString& A, const QString& B)
     return zerosTieBreak;
 }
 
+QString AsciiLower(QString AText)
+{
+    for (QChar& c : AText)
+        c = AsciiLower(c);
+    return AText;
+}
+
 QString FormatByteSize(std::int64_t ASize)
 {
     if (ASize < 1024)

@@ -19,6 +19,14 @@ QString GetSpecialFolder(int AFolder, bool ACreate);
 // delimiter unless ASubFolder is empty.
 QString GetAppDataFolder(const QString& ASubFolder, bool ACreate);
 
+// A-Z lowered and every other character kept, for names that are compared as
+// ASCII while the rest sorts as sent.
+inline QChar AsciiLower(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+QString AsciiLower(QString AText);
+
 // Monotonic milliseconds with fractions, from an arbitrary origin.
 double GetTickCountPrecise();
 

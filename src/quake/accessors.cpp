@@ -1,3 +1,4 @@
+#include "helper/helper.h"
 #include "quake/integer_text.h"
 #include "quake/server.h"
 
@@ -6,15 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-// Only A-Z: the names compared against are ASCII, and the lists sort the rest as sent.
-QString AsciiLower(QString AText)
-{
-    for (QChar& c : AText)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return AText;
-}
 
 QString PingColor(bool AGood, bool AFair)
 {

@@ -1,13 +1,10 @@
 #include "quake/server.h"
 
+#include "helper/helper.h"
+
 #include <vector>
 
 namespace {
-
-char16_t LowerAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
 
 std::uint32_t Rot(std::uint32_t x, int k)
 {
@@ -63,7 +60,7 @@ bool TCaseComparer::Equals(const QString& ALeft, const QString& ARight)
     if (ALeft.size() != ARight.size())
         return false;
     for (qsizetype i = 0; i < ALeft.size(); ++i) {
-        if (LowerAscii(ALeft[i].unicode()) != LowerAscii(ARight[i].unicode()))
+        if (AsciiLower(ALeft[i]) != AsciiLower(ARight[i]))
             return false;
     }
     return true;
@@ -73,7 +70,7 @@ std::int32_t TCaseComparer::GetHashCode(const QString& AValue)
 {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(AValue.size()) * 2);
     for (qsizetype i = 0; i < AValue.size(); ++i) {
-        const char16_t c = LowerAscii(AValue[i].unicode());
+        const char16_t c = AsciiLower(AValue[i]).unicode();
         bytes[2 * i] = static_cast<unsigned char>(c & 0xFF);
         bytes[2 * i + 1] = static_cast<unsigned char>(c >> 8);
     }

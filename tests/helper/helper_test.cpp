@@ -72,6 +72,12 @@ TEST(CompareNatural, OrdersDigitRunsByValueAndIgnoresCase)
     }
 }
 
+TEST(AsciiLower, LowersOnlyTheLettersAToZ)
+{
+    EXPECT_EQ(AsciiLower(QStringLiteral("@AZ[ Q3dm17_\u00c9\u00e9")), QStringLiteral("@az[ q3dm17_\u00c9\u00e9"));
+    EXPECT_EQ(AsciiLower(QString()), QString());
+}
+
 TEST(FormatByteSize, PicksTheUnitByMagnitude)
 {
     struct Case
