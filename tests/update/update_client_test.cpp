@@ -194,6 +194,25 @@ TEST(UpdateCheck, AsyncCompletionOnTheMainThreadAndBusyRequestDropped)
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+TEST(UpdateCheck, NoCompletionOnceTheApplicationTerminates)
+{
+    TTestHttpServer server([](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(VersionReply("65"));
+    });
+    TUpdate update(64, false, server.BaseURL());
+    int finished = 0;
+    platform::SetApplicationTerminated(true);
+    update.GetUpdateInfoAsync([&] { ++finished; });
+    const bool checked = PumpUntil([&] { return update.UpdateVersion() == 65; });
+    Pump(100);
+    platform::SetApplicationTerminated(false);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(finished, 0);
+
+    update.GetUpdateInfoAsync([&] { ++finished; });
+    EXPECT_TRUE(PumpUntil([&] { return finished == 1; })) << "a later check completes again";
+}
+
 enum class TBodyEnd { Length, Close, Chunked };
 
 struct TReport
@@ -311,8 +330,8 @@ TEST(UpdateDownload, Failures)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("portolan.tmp"));
     TUpdate update(64, false, server.BaseURL());
-    int reports = 0;
-    auto progress = [&](TUpdate*, std::int64_t, std::int64_t, double) { ++reports; };
+    // A handler attaches the work events, so the failures run with them.
+    auto progress = [](TUpdate*, std::int64_t, std::int64_t, double) {};
 
     reply.Set(TTestHttpServer::Reply(404, {}, "no such build"));
     EXPECT_FALSE(update.DownloadFile(QString(), file, progress));
@@ -329,7 +348,6 @@ TEST(UpdateDownload, Failures)
 
     server.StopListening();
     EXPECT_FALSE(update.DownloadFile(QString(), file, progress)) << "connection refused";
-    Pump(50);
 }
 
 TEST(UpdateDownload, SecondRequestWhileRunningChangesNothing)
