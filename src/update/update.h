@@ -27,6 +27,7 @@ public:
     TUpdate(int AVersion, bool AFirstTime, const QString& ABaseURL = QString());
     // Aborts running transfers, waits for the threads and drops their
     // completions and queued progress reports.
+    // Never delete it inside its own completion (defer, e.g. deleteLater): it would wait for that thread.
     ~TUpdate();
 
     TUpdate(const TUpdate&) = delete;
@@ -35,7 +36,6 @@ public:
     int ClientVersion() const { return FClientVersion; }
     int UpdateVersion() const { return FUpdateVersion.load(); }
     QString UpdateURL() const;
-    QString HTTPUserAgent() const { return FHTTPUserAgent; }
 
     bool GetUpdateInfo();
     void GetUpdateInfoAsync(const TThreadProcedure& AOnFinish);
