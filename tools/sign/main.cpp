@@ -47,10 +47,14 @@ int WriteSecretFile(const QString& AFile, const platform::TSecretSeed& ASeed)
     if (fd < 0)
         return errno;
     QByteArray text = platform::KeyHex(ASeed).toLatin1() + '\n';
+    errno = 0;
     int error = ::write(fd, text.constData(), size_t(text.size())) == text.size() ? 0 : (errno != 0 ? errno : EIO);
     text.fill('\0');
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    // A partial file would make the next keygen refuse to overwrite it.
+    if (error != 0)
+        ::unlink(name.constData());
     return error;
 }
 
