@@ -29,7 +29,12 @@ bool TQuakeServerList::MasterQuery(const QString& AHost, std::uint16_t APort)
                     break;
                 ++counter;
                 platform::TWriteLock lock(Sync);
-                GetServer(record.Host, record.Port, true)->MasterId = counter;
+                int index = IndexOf(record.Host, record.Port);
+                if (index < 0) {
+                    Servers.push_back(std::make_unique<TQuakeServer>(record.Host, record.Port));
+                    index = static_cast<int>(Servers.size()) - 1;
+                }
+                Servers[index]->MasterId = counter;
             }
         }
         std::fill(buffer.begin(), buffer.end(), 0);
