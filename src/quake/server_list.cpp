@@ -194,15 +194,13 @@ void TQuakeServerList::QueryAll()
             FQueryAllIndex = index + 1;
         }
         server->SetOnReceived(OnReceived());
-        if (mainThread) {
-            server->StatusQuery();
-            continue;
-        }
         try {
             server->StatusQuery();
         } catch (...) {
-            // Only this query fails: the worker goes on, so that the run still
-            // reaches its last position and reports completion.
+            // On a worker only this query fails: the worker goes on, so that the
+            // run still reaches its last position and reports completion.
+            if (mainThread)
+                throw;
         }
     }
 }
