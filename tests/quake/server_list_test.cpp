@@ -204,20 +204,6 @@ TEST(BulkRefresh, TenServersOverThreeWorkersAreEachQueriedOnce)
     }
 }
 
-TEST(BulkRefresh, WorkerCount)
-{
-    // With nothing to query every worker leaves at once and reports completion.
-    TQuakeServerList list;
-    TRunProbe probe;
-    list.QueryAllAsync(probe.Finish(), -1);
-    ASSERT_TRUE(PumpUntil([&] { return probe.Finished == static_cast<int>(4 * platform::LogicalProcessorCount()); }));
-
-    TRunProbe none;
-    list.QueryAllAsync(none.Finish(), 0);
-    platform::CheckSynchronize(50);
-    EXPECT_EQ(none.Finished, 0);
-}
-
 // A list that tells whether a worker of its last run is still alive.
 class TWatchedList : public TQuakeServerList
 {
@@ -228,6 +214,22 @@ public:
                            [](const auto& AThread) { return AThread && !AThread->Finished(); });
     }
 };
+
+TEST(BulkRefresh, WorkerCount)
+{
+    // With nothing to query every worker leaves at once and reports completion.
+    TWatchedList list;
+    TRunProbe probe;
+    list.QueryAllAsync(probe.Finish(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return probe.Finished == static_cast<int>(4 * platform::LogicalProcessorCount()); }));
+
+    // A call while a worker lives would be dropped and prove nothing.
+    ASSERT_TRUE(PumpUntil([&] { return !list.Running(); }));
+    TRunProbe none;
+    list.QueryAllAsync(none.Finish(), 0);
+    platform::CheckSynchronize(50);
+    EXPECT_EQ(none.Finished, 0);
+}
 
 TEST(BulkRefresh, CallDuringARunIsDropped)
 {
@@ -307,6 +309,16 @@ TEST(BulkRefresh, FailingQueriesEndOnlyThemselves)
         EXPECT_EQ(received, 5);
         EXPECT_EQ(network.TotalRequests(), 5);
     }
+}
+
+TEST(BulkRefresh, OnTheMainThreadAFaultReachesTheCaller)
+{
+    TNetwork network(2, Answer(GoodReply));
+    TQuakeServerList list;
+    network.AddTo(list);
+    list.SetOnReceived([](TQuakeServer*, TQuakeServer*) { throw std::runtime_error("handler fault"); });
+    EXPECT_THROW(list.QueryAll(), std::runtime_error);
+    EXPECT_EQ(network.TotalRequests(), 1);
 }
 
 TEST(BulkRefresh, DestroyingTheListWaitsForTheWorkersAndFreesEveryServer)
