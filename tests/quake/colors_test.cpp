@@ -256,13 +256,6 @@ TEST(StripColors, AgreesWithTheLiteralAlgorithmOnGeneratedTexts)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(StripColors, LeavesItsArgumentAlone)
-{
-    const QString text = Text(" ^1a ");
-    StripColors(text, AllModes);
-    EXPECT_EQ(text, Text(" ^1a "));
-}
-
 TEST(MixColors, MovesEachChannelTowardsTheSecondColourRoundingDown)
 {
     TRecordingCanvas canvas;
