@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int ExitAnswered = 0;
-constexpr int ExitNoReply = 1;
 constexpr int ExitUsage = 2;
 
 const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]"
@@ -24,11 +22,6 @@ int UsageError(const QString& AMessage)
 {
     std::fprintf(stderr, "portolan-query: %s (%s)\n", qPrintable(AMessage), Usage);
     return ExitUsage;
-}
-
-void Print(const QByteArray& AText)
-{
-    std::fwrite(AText.constData(), 1, static_cast<std::size_t>(AText.size()), stdout);
 }
 
 int RunStatus(const QStringList& AArgs)
@@ -51,16 +44,10 @@ int RunStatus(const QStringList& AArgs)
 
     TQuakeServer server(address->Host, address->Port);
     const bool parsed = server.StatusQuery();
-    // Any datagram from the server counts as an answer; only a status reply as success.
-    bool answered;
-    {
-        platform::TReadLock lock(server.Sync);
-        answered = server.Timeout == 0;
-    }
     if (json)
-        Print(QJsonDocument(ServerToJson(server, answered)).toJson(QJsonDocument::Indented));
+        Print(QJsonDocument(ServerToJson(server)).toJson(QJsonDocument::Indented));
     else
-        Print(ServerToText(server, answered).toUtf8());
+        Print(ServerToText(server).toUtf8());
     return parsed ? ExitAnswered : ExitNoReply;
 }
 

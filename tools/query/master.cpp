@@ -16,20 +16,7 @@
 
 namespace {
 
-constexpr int ExitAnswered = 0;
-constexpr int ExitNoReply = 1;
 constexpr int MaxThreads = 4096;
-
-void Print(const QByteArray& AText)
-{
-    std::fwrite(AText.constData(), 1, static_cast<std::size_t>(AText.size()), stdout);
-}
-
-bool IsAnswered(TQuakeServer& AServer)
-{
-    platform::TReadLock lock(AServer.Sync);
-    return AServer.Timeout == 0;
-}
 
 // Servers done of all, rewritten in place; only for a person at a terminal.
 class TProgress
@@ -63,7 +50,7 @@ void RefreshAll(TQuakeServerList& AList, int AThreads)
     TProgress progress(AList.GetServerCount());
     AList.SetOnReceived([&](TQuakeServer*, TQuakeServer* AServer) { progress.Add(IsAnswered(*AServer)); });
     int finished = 0;
-    AList.QueryAllAsync([&] { ++finished; }, AThreads);
+    AList.QueryAllAsync([&] { ++finished; }, workers);
     while (finished < workers)
         platform::CheckSynchronize(100);
     AList.SetOnReceived({});
@@ -113,13 +100,12 @@ int RunMaster(const QStringList& AArgs, const std::function<int(const QString&)>
             platform::TReadLock lock(list.Sync); // the list's lock guards MasterId
             masterId = server->MasterId;
         }
-        const bool serverAnswered = IsAnswered(*server);
         if (json) {
-            QJsonObject o = ServerToJson(*server, serverAnswered);
+            QJsonObject o = ServerToJson(*server);
             o.insert(QStringLiteral("masterId"), masterId);
             servers.append(o);
         } else {
-            Print((QStringLiteral("\nmaster id  %1\n").arg(masterId) + ServerToText(*server, serverAnswered)).toUtf8());
+            Print((QStringLiteral("\nmaster id  %1\n").arg(masterId) + ServerToText(*server)).toUtf8());
         }
     }
     if (json) {

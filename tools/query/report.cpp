@@ -4,7 +4,7 @@
 
 #include <QJsonArray>
 
-#include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -34,7 +34,18 @@ QString YesNo(bool AValue)
 
 } // namespace
 
-QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered)
+void Print(const QByteArray& AText)
+{
+    std::fwrite(AText.constData(), 1, static_cast<std::size_t>(AText.size()), stdout);
+}
+
+bool IsAnswered(TQuakeServer& AServer)
+{
+    platform::TReadLock lock(AServer.Sync);
+    return AServer.Timeout == 0;
+}
+
+QJsonObject ServerToJson(TQuakeServer& AServer)
 {
     const QString address = AServer.GetHostName();
     platform::TReadLock lock(AServer.Sync);
@@ -58,7 +69,7 @@ QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered)
     }
     return QJsonObject{
         {QStringLiteral("address"), address},
-        {QStringLiteral("answered"), AAnswered},
+        {QStringLiteral("answered"), IsAnswered(AServer)},
         {QStringLiteral("ping"), AServer.Ping},
         {QStringLiteral("timeout"), AServer.Timeout},
         {QStringLiteral("mapTime"), AServer.MapTime},
@@ -84,13 +95,13 @@ QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered)
     };
 }
 
-QString ServerToText(TQuakeServer& AServer, bool AAnswered)
+QString ServerToText(TQuakeServer& AServer)
 {
     const QString address = AServer.GetHostName();
     platform::TReadLock lock(AServer.Sync);
     QString out;
     out += QStringLiteral("address    %1\n").arg(address);
-    out += QStringLiteral("answered   %1\n").arg(AAnswered ? QStringLiteral("yes") : QStringLiteral("no"));
+    out += QStringLiteral("answered   %1\n").arg(YesNo(IsAnswered(AServer)));
     out += QStringLiteral("ping       %1 ms\n").arg(AServer.Ping, 0, 'f', 1);
     out += QStringLiteral("timeout    %1\n").arg(AServer.Timeout);
     out += QStringLiteral("map time   %1, map status %2\n").arg(AServer.MapTime).arg(AServer.MapStatus);

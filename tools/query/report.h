@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
 class TQuakeServer;
 
+inline constexpr int ExitAnswered = 0;
+inline constexpr int ExitNoReply = 1;
+
+void Print(const QByteArray& AText);
+
+// Any datagram from the server counts as an answer; only a status reply as a
+// successful query.
+bool IsAnswered(TQuakeServer& AServer);
+
 // The record as a player or a script reads it; both forms carry the same values.
-QJsonObject ServerToJson(TQuakeServer& AServer, bool AAnswered);
-QString ServerToText(TQuakeServer& AServer, bool AAnswered);
+QJsonObject ServerToJson(TQuakeServer& AServer);
+QString ServerToText(TQuakeServer& AServer);
