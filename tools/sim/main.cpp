@@ -6,10 +6,8 @@
 #include <arpa/inet.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
