@@ -1,3 +1,4 @@
+#include "support/run_tool.h"
 #include "support/udp_fixture.h"
 
 #include <QJsonArray>
@@ -15,22 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Bin = QStringLiteral(PORTOLAN_BIN_DIR);
-
-struct TRun
-{
-    int Exit = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-TRun RunTool(const QString& AProgram, const QStringList& AArgs, int ATimeoutMs = 60000)
-{
-    QProcess p;
-    p.start(Bin + AProgram, AArgs);
-    p.waitForFinished(ATimeoutMs);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
 
 // A running portolan-sim; its first line tells where the master listens.
 class TSim
@@ -65,7 +50,7 @@ private:
 
 QJsonObject QueryMaster(const TSim& ASim, const QStringList& AExtra = {})
 {
-    const TRun run = RunTool(u"/portolan-query"_s, QStringList{u"master"_s, ASim.Master, u"--json"_s} + AExtra);
+    const TRun run = RunTool(Bin + u"/portolan-query"_s, QStringList{u"master"_s, ASim.Master, u"--json"_s} + AExtra);
     EXPECT_EQ(run.Exit, 0) << run.Err.constData();
     // Not a terminal: no progress line.
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.constData();
@@ -140,7 +125,7 @@ TEST(QueryMaster, TextFormListsEachServerWithItsNumber)
 {
     TSim sim({u"--servers"_s, u"5"_s, u"--delay"_s, u"0"_s});
     ASSERT_FALSE(sim.Master.isEmpty());
-    const TRun run = RunTool(u"/portolan-query"_s, {u"master"_s, sim.Master});
+    const TRun run = RunTool(Bin + u"/portolan-query"_s, {u"master"_s, sim.Master});
     ASSERT_EQ(run.Exit, 0);
     const QString text = QString::fromUtf8(run.Out);
     EXPECT_TRUE(text.startsWith(u"master     "_s + sim.Master + u"\nservers    5\n"_s)) << qPrintable(text);
@@ -155,7 +140,7 @@ TEST(QueryMaster, TextFormListsEachServerWithItsNumber)
 TEST(QueryMaster, ExitCodes)
 {
     TFakeUdpServer silent;
-    const TRun noReply = RunTool(u"/portolan-query"_s, {u"master"_s, u"127.0.0.1:"_s + QString::number(silent.Port()), u"--json"_s});
+    const TRun noReply = RunTool(Bin + u"/portolan-query"_s, {u"master"_s, u"127.0.0.1:"_s + QString::number(silent.Port()), u"--json"_s});
     EXPECT_EQ(noReply.Exit, 1);
     EXPECT_EQ(silent.LastRequest(), QByteArray("\xFF\xFF\xFF\xFFgetservers 68 empty full demo"));
     const QJsonObject o = QJsonDocument::fromJson(noReply.Out).object();
@@ -166,7 +151,7 @@ TEST(QueryMaster, ExitCodes)
                                     QStringList{u"master"_s, u"127.0.0.1"_s, u"--threads"_s},
                                     QStringList{u"master"_s, u"127.0.0.1:99999"_s},
                                     QStringList{u"master"_s, u"127.0.0.1"_s, u"--fast"_s}}) {
-        const TRun usage = RunTool(u"/portolan-query"_s, args);
+        const TRun usage = RunTool(Bin + u"/portolan-query"_s, args);
         EXPECT_EQ(usage.Exit, 2) << qPrintable(args.join(u' '));
         EXPECT_TRUE(usage.Out.isEmpty());
     }
@@ -179,7 +164,7 @@ TEST(Sim, RefusesAddressesOutsideLoopback)
                                     QStringList{u"--address"_s, u"0.0.0.0"_s},
                                     QStringList{u"--servers"_s, u"-1"_s},
                                     QStringList{u"--silent"_s, u"101"_s}}) {
-        const TRun run = RunTool(u"/portolan-sim"_s, args, 10000);
+        const TRun run = RunTool(Bin + u"/portolan-sim"_s, args, 10000);
         EXPECT_EQ(run.Exit, 2) << qPrintable(args.join(u' '));
         EXPECT_TRUE(run.Out.isEmpty());
     }

@@ -1,9 +1,9 @@
+#include "support/run_tool.h"
 #include "support/udp_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,7 @@ namespace {
 
 QByteArray Query(const QStringList& AArgs)
 {
-    QProcess p;
-    p.start(QStringLiteral(PORTOLAN_BIN_DIR "/portolan-query"), AArgs);
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
+    return RunTool(QStringLiteral(PORTOLAN_BIN_DIR "/portolan-query"), AArgs, 30000).Out;
 }
 
 // Three players: a human, a bot (ping 0) and a spectator whose name looks like

@@ -1,9 +1,9 @@
+#include "support/run_tool.h"
 #include "support/udp_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TRun
-{
-    int Exit = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
 TRun Query(const QStringList& AArgs)
 {
-    QProcess p;
-    p.start(QStringLiteral(PORTOLAN_BIN_DIR "/portolan-query"), AArgs);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return RunTool(QStringLiteral(PORTOLAN_BIN_DIR "/portolan-query"), AArgs, 30000);
 }
 
 const QByteArray Reply = StatusReply("\\sv_hostname\\^1Fort\\ts_version\\2.2\\g_gametype\\4\\Info\\1a\t3\t7 h\t1 2\tde us\t1 2\n"
