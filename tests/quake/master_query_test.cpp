@@ -3,6 +3,7 @@
 
 #include "helper/helper.h"
 #include "platform/main_thread.h"
+#include "support/pump.h"
 #include "support/udp_fixture.h"
 
 #include <QStringList>
@@ -234,10 +235,8 @@ TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropp
         Loopback, silent.Port());
     list.MasterQueryAsync([&] { ++second; }, Loopback, answering.Port());
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (first == 0 && std::chrono::steady_clock::now() < deadline)
-        platform::CheckSynchronize(10);
-    platform::CheckSynchronize(150);
+    PumpUntil([&] { return first != 0; });
+    Pump(150);
     EXPECT_EQ(first, 1);
     EXPECT_GE(finishedAfter, TQuakeServerList::MasterFirstWaitMs - 5.0);
     EXPECT_EQ(second, 0);
@@ -247,8 +246,7 @@ TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropp
 
     // After the run a new query starts.
     list.MasterQueryAsync([&] { ++second; }, Loopback, answering.Port());
-    while (second == 0 && std::chrono::steady_clock::now() < deadline)
-        platform::CheckSynchronize(10);
+    PumpUntil([&] { return second != 0; });
     EXPECT_EQ(second, 1);
     EXPECT_EQ(list.GetServerCount(), 1);
 }
@@ -267,9 +265,7 @@ TEST(MasterQueryAsync, DestroyingTheListStopsAMasterThatKeepsSending)
     auto list = std::make_unique<TQuakeServerList>();
     bool finished = false;
     list->MasterQueryAsync([&] { finished = true; }, Loopback, master.Port());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (list->GetServerCount() < 3 && std::chrono::steady_clock::now() < deadline)
-        platform::CheckSynchronize(10);
+    PumpUntil([&] { return list->GetServerCount() >= 3; });
     ASSERT_GE(list->GetServerCount(), 3);
 
     list.reset();

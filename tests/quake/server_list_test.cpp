@@ -1,30 +1,17 @@
 #include "quake/server_list.h"
 
 #include "platform/main_thread.h"
+#include "support/pump.h"
 #include "support/udp_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 
 namespace {
 
 const QString Loopback = QStringLiteral("127.0.0.1");
-
-// Runs the main thread's hand-overs until APredicate holds or ATimeoutMs pass.
-template <typename TPredicate>
-bool PumpUntil(TPredicate APredicate, int ATimeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
-    while (!APredicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::CheckSynchronize(10);
-    }
-    return true;
-}
 
 TFakeUdpServer::THandler Answer(QByteArray AReply)
 {
@@ -227,7 +214,7 @@ TEST(BulkRefresh, WorkerCount)
     ASSERT_TRUE(PumpUntil([&] { return !list.Running(); }));
     TRunProbe none;
     list.QueryAllAsync(none.Finish(), 0);
-    platform::CheckSynchronize(50);
+    Pump(50);
     EXPECT_EQ(none.Finished, 0);
 }
 
