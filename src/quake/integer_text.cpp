@@ -18,8 +18,8 @@ int DigitValue(QChar c, bool AHex)
     return -1;
 }
 
-// AMax is the largest magnitude allowed for the sign; hexadecimal text may use
-// the full unsigned width of the type and wraps into it.
+// Decimal text must fit the signed type; hexadecimal text may use the type's
+// full unsigned width and wraps into it ($FFFFFFFF is -1 for 32 bits).
 std::optional<std::int64_t> ReadInteger(QStringView AText, int ABits)
 {
     qsizetype i = 0;
@@ -54,7 +54,7 @@ std::optional<std::int64_t> ReadInteger(QStringView AText, int ABits)
         value = value * base + static_cast<std::uint64_t>(d);
     }
     if (ABits == 32 && hex)
-        value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value))));
+        value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
     std::uint64_t result = negative ? (~value + 1) : value;
     return static_cast<std::int64_t>(result);
 }
