@@ -41,7 +41,6 @@ QPixmap Render(const QString& AFileName, int ASize)
 } // namespace
 
 TImageList::TImageList(int ASize)
-    : FSize(ASize)
 {
     InitResources();
     FPixmaps.reserve(IconCount);

@@ -41,7 +41,6 @@ class TImageList
 public:
     explicit TImageList(int ASize);
 
-    int Size() const { return FSize; }
     int Count() const { return int(FPixmaps.size()); }
     // A null pixmap or icon for an index outside the list.
     QPixmap Pixmap(int AIndex) const;
@@ -52,7 +51,6 @@ public:
     static QString FileName(int AIndex);
 
 private:
-    int FSize;
     std::vector<QPixmap> FPixmaps;
 };
 
