@@ -1,12 +1,12 @@
 #pragma once
 
+#include "forms/settings_file.h"
+#include "support/temp_xdg.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,36 +14,14 @@
 
 #include <functional>
 
-// Points the XDG data and config folders at a fresh temporary folder for the
-// life of the object, so that settings and registrations never touch the user's.
-class TTempXdg
+// A game executable that exists, stored as the game in the settings file, so
+// that start-up opens no settings dialog; its path, or an empty text when
+// either step failed.
+inline QString StoreExistingGame(const TTempXdg& AXdg)
 {
-public:
-    TTempXdg()
-        : FOldData(qgetenv("XDG_DATA_HOME"))
-        , FOldConfig(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(DataHome()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome()));
-    }
-    ~TTempXdg()
-    {
-        qputenv("XDG_DATA_HOME", FOldData);
-        qputenv("XDG_CONFIG_HOME", FOldConfig);
-    }
-
-    QString Root() const { return FDir.path(); }
-    QString DataHome() const { return FDir.path() + QStringLiteral("/data"); }
-    QString ConfigHome() const { return FDir.path() + QStringLiteral("/config"); }
-    QString SettingsFile() const { return DataHome() + QStringLiteral("/Portolan/settings.dat"); }
-    QString DesktopEntry() const { return DataHome() + QStringLiteral("/applications/portolan.desktop"); }
-    QString MimeApps() const { return ConfigHome() + QStringLiteral("/mimeapps.list"); }
-
-private:
-    QTemporaryDir FDir;
-    QByteArray FOldData;
-    QByteArray FOldConfig;
-};
+    const QString game = AXdg.CreateFile(QStringLiteral("quake3"));
+    return !game.isEmpty() && WriteSettingsFile(SettingsFileName(), game) ? game : QString();
+}
 
 // Once a modal widget of type T is shown, runs AAction on it (from the event
 // loop of that modal widget). A modal widget that never comes is a failure;

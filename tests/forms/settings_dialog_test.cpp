@@ -47,11 +47,7 @@ protected:
 // A file the chooser can pick.
 QString CreateGame(const TTempXdg& AXdg)
 {
-    const QString path = AXdg.Root() + QStringLiteral("/game dir/quake3.x86_64");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    return path;
+    return AXdg.CreateFile(QStringLiteral("game dir/quake3.x86_64"));
 }
 
 void ChooseFile(TFrmSettings* ADialog, const QString& APath)
