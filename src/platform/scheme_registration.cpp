@@ -11,12 +11,16 @@ namespace {
 
 bool WriteTextFile(const QString& AFileName, const QString& AText)
 {
+    const QByteArray bytes = AText.toUtf8();
+    // Registration runs at every start; a file that already says this is left
+    // untouched, so that watchers of the folder see no change.
+    if (QFile existing(AFileName); existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return true;
     if (!QDir().mkpath(QFileInfo(AFileName).absolutePath()))
         return false;
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = AText.toUtf8();
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();

@@ -1,13 +1,16 @@
 #include "platform/scheme_registration.h"
 
+#include "support/temp_xdg.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using platform::QuoteExecArgument;
 using platform::WithDefaultHandler;
@@ -26,26 +29,16 @@ platform::TSchemeHandler Handler(const QString& AExecutable)
     return handler;
 }
 
-class TXdgHome
-{
-public:
-    TXdgHome()
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/data")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/config")));
-    }
-    QString Path() const { return FDir.path(); }
-    QString MimeApps() const { return FDir.path() + QStringLiteral("/config/mimeapps.list"); }
-    QString DesktopEntry() const { return FDir.path() + QStringLiteral("/data/applications/portolan.desktop"); }
-
-private:
-    QTemporaryDir FDir;
-};
-
 QString ReadText(const QString& AFileName)
 {
     QFile file(AFileName);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+ino_t Inode(const QString& AFileName)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(AFileName).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 void WriteText(const QString& AFileName, const QString& AText)
@@ -79,7 +72,7 @@ TEST(SchemeRegistration, QuotesAndEscapesTheExecutableByTheDesktopEntryRules)
 
 TEST(SchemeRegistration, WritesTheDesktopEntryAndTheDefault)
 {
-    TXdgHome home;
+    TTempXdg home;
     ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/opt/my \"games\"/portolan"))));
     EXPECT_EQ(ReadText(home.DesktopEntry()),
               QStringLiteral("[Desktop Entry]\n"
@@ -93,9 +86,19 @@ TEST(SchemeRegistration, WritesTheDesktopEntryAndTheDefault)
     EXPECT_EQ(ReadText(home.MimeApps()),
               QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
 
+    // A start that changes nothing leaves both files as they are: a rewrite
+    // would put a new file in place.
+    const ino_t entryNode = Inode(home.DesktopEntry());
+    const ino_t mimeAppsNode = Inode(home.MimeApps());
+    ASSERT_TRUE(entryNode != 0 && mimeAppsNode != 0);
+    ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/opt/my \"games\"/portolan"))));
+    EXPECT_EQ(Inode(home.DesktopEntry()), entryNode);
+    EXPECT_EQ(Inode(home.MimeApps()), mimeAppsNode);
+
     // Written again at every start: the entry follows the executable.
     ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/moved/portolan"))));
     EXPECT_TRUE(ReadText(home.DesktopEntry()).contains(QStringLiteral("\nExec=\"/moved/portolan\" -url %u\n")));
+    EXPECT_NE(Inode(home.DesktopEntry()), entryNode);
     EXPECT_EQ(ReadText(home.MimeApps()),
               QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
 }
@@ -137,7 +140,7 @@ TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
                   QString::fromUtf8(c.After));
     }
 
-    TXdgHome home;
+    TTempXdg home;
     WriteText(home.MimeApps(), QStringLiteral("[Default Applications]\ntext/html=browser.desktop\n"));
     ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/usr/bin/portolan"))));
     EXPECT_EQ(ReadText(home.MimeApps()),
@@ -147,7 +150,7 @@ TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
 
 TEST(SchemeRegistration, FailsWhenAFileCannotBeWritten)
 {
-    TXdgHome home;
+    TTempXdg home;
     // A folder where mimeapps.list belongs.
     QDir().mkpath(home.MimeApps());
     EXPECT_FALSE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/usr/bin/portolan"))));
@@ -161,18 +164,18 @@ TEST(SchemeRegistration, TheLauncherStartsExactlyThatFile)
     if (gio.isEmpty())
         GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
 
-    TXdgHome home;
-    const QString folder = home.Path() + QStringLiteral("/dir with \"quotes\" $HOME `id` \\back 'single'");
+    TTempXdg home;
+    const QString folder = home.Root() + QStringLiteral("/dir with \"quotes\" $HOME `id` \\back 'single'");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString output = home.Path() + QStringLiteral("/arguments");
+    const QString output = home.Root() + QStringLiteral("/arguments");
     const QString program = folder + QStringLiteral("/portolan");
     WriteText(program, QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '")
                            + output + QStringLiteral("'\n"));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A decoy that a badly split command line would start instead.
-    WriteText(home.Path() + QStringLiteral("/dir"), QStringLiteral("#!/bin/sh\ntouch '") + output
+    WriteText(home.Root() + QStringLiteral("/dir"), QStringLiteral("#!/bin/sh\ntouch '") + output
                                                        + QStringLiteral(".decoy'\n"));
-    QFile::setPermissions(home.Path() + QStringLiteral("/dir"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(home.Root() + QStringLiteral("/dir"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(program)));
     const QString link = QStringLiteral("portolan://pw:x@127.0.0.1:27960/a?b");
