@@ -12,6 +12,15 @@ bool TApplication::notify(QObject* AReceiver, QEvent* AEvent)
     } catch (...) {
         if (!FOnException)
             throw;
+        // The handler's message box runs an event loop of its own; an exception
+        // that recurs in it would otherwise open box inside box without end.
+        if (FHandling.exchange(true))
+            return false;
+        struct TReset
+        {
+            std::atomic<bool>& Flag;
+            ~TReset() { Flag = false; }
+        } reset{FHandling};
         FOnException(AReceiver, std::current_exception());
         return false;
     }

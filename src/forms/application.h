@@ -2,11 +2,13 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
 // The application object. Exceptions that escape an event handler are caught
 // here and handed to the installed handler, after which the event loop goes on.
+// Exceptions raised while the handler runs are dropped.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -23,4 +25,5 @@ public:
 
 private:
     TExceptionHandler FOnException;
+    std::atomic<bool> FHandling{false};
 };

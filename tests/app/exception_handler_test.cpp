@@ -1,17 +1,16 @@
 #include "forms/application.h"
 #include "forms/main_window.h"
-#include "forms/settings_file.h"
 
 #include "forms/gui_helpers.h"
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -57,9 +56,7 @@ protected:
     ExceptionHandler()
         : Main(QStringList(), QStringLiteral("/usr/bin/portolan"))
     {
-        const QString game = Xdg.Root() + QStringLiteral("/quake3");
-        QFile(game).open(QIODevice::WriteOnly);
-        WriteSettingsFile(SettingsFileName(), game);
+        StoreExistingGame(Xdg);
         Main.Initialize();
     }
 
@@ -136,6 +133,68 @@ TEST_F(ExceptionHandler, CatchesWhatATimerSlotThrowsInsideTheEventLoop)
     EXPECT_TRUE(box.Shown);
     EXPECT_EQ(box.Text, ErrorText);
     EXPECT_TRUE(after);
+}
+
+TEST_F(ExceptionHandler, ExceptionsWhileTheBoxIsOpenOpenNoFurtherBox)
+{
+    // Each exception comes from a timer of its own: a timer does not fire
+    // again while its own slot runs.
+    int thrown = 0;
+    auto source = std::make_unique<QObject>(); // its end cancels the timers still pending
+    QTimer recurring;
+    recurring.setInterval(1);
+    QObject::connect(&recurring, &QTimer::timeout, source.get(), [&] {
+        QTimer::singleShot(1, source.get(), [&] {
+            ++thrown;
+            throw std::runtime_error("again");
+        });
+    });
+    // Closes every box but the first, so that boxes opened inside it fail the
+    // test instead of hanging it.
+    QMessageBox* first = nullptr;
+    int nested = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box != first && box->isVisible()) {
+                ++nested;
+                box->done(QMessageBox::Close);
+            }
+        }
+    });
+
+    QEventLoop loop;
+    TOnModal<QMessageBox> onBox([&](QMessageBox* ABox) {
+        first = ABox;
+        closer.start();
+        // The exception keeps recurring while the box is open.
+        QEventLoop open;
+        QTimer enough;
+        enough.setInterval(1);
+        QObject::connect(&enough, &QTimer::timeout, &open, [&] {
+            if (thrown >= 20) {
+                recurring.stop();
+                open.quit();
+            }
+        });
+        enough.start();
+        QTimer::singleShot(10000, &open, &QEventLoop::quit);
+        open.exec();
+        recurring.stop();
+        source.reset();
+        closer.stop();
+        ABox->done(QMessageBox::Close);
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    recurring.start();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    EXPECT_TRUE(onBox.Ran());
+    EXPECT_GE(thrown, 20);
+    EXPECT_EQ(nested, 0);
 }
 
 int main(int argc, char** argv)
