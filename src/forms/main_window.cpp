@@ -19,11 +19,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#ifndef PORTOLAN_MASTER_HOST
-#define PORTOLAN_MASTER_HOST "master.portolan.invalid"
-#endif
-#ifndef PORTOLAN_MASTER_PORT
-#define PORTOLAN_MASTER_PORT 27950
+// Set by src/forms/CMakeLists.txt; a default here would hide a lost setting.
+#if !defined(PORTOLAN_MASTER_HOST) || !defined(PORTOLAN_MASTER_PORT)
+#error "PORTOLAN_MASTER_HOST and PORTOLAN_MASTER_PORT must be defined by the build"
 #endif
 
 namespace {
@@ -265,7 +263,10 @@ void TFrmMain::Initialize()
 
 void TFrmMain::Refuse(const QString& AProblem)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Portolan"), AProblem);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Portolan"), AProblem, QMessageBox::Ok);
+    // The problem quotes the command line, which must not be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     FExitCode = 1;
     close();
 }

@@ -24,15 +24,6 @@ QString ReadText(const QString& AFileName)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A game executable that exists, so that start-up opens no settings dialog.
-QString CreateGame(const TTempXdg& AXdg)
-{
-    const QString path = AXdg.Root() + QStringLiteral("/quake3");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    return path;
-}
-
 class Startup : public testing::Test
 {
 protected:
@@ -44,6 +35,7 @@ protected:
         RefreshAll = std::make_unique<QSignalSpy>(Main->RefreshServerAll, &QAction::triggered);
         TOnModal<QMessageBox> onMessage([this](QMessageBox* ABox) {
             Message = ABox->text();
+            MessageFormat = ABox->textFormat();
             ABox->done(QMessageBox::Ok);
         });
         TOnModal<TFrmSettings> onSettings([this](TFrmSettings* ADialog) {
@@ -62,6 +54,7 @@ protected:
     std::unique_ptr<TFrmMain> Main;
     std::unique_ptr<QSignalSpy> RefreshAll;
     QString Message;
+    Qt::TextFormat MessageFormat = Qt::AutoText;
     bool SettingsShown = false;
 };
 
@@ -87,8 +80,8 @@ TEST_F(Startup, FirstStartInBrowserModeAsksForTheGameThenWritesAnEightByteFile)
 
 TEST_F(Startup, AStoredExistingGameOpensNoDialog)
 {
-    const QString game = CreateGame(Xdg);
-    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game));
+    const QString game = StoreExistingGame(Xdg);
+    ASSERT_FALSE(game.isEmpty());
     Start({QStringLiteral("-something"), QStringLiteral("else")});
     EXPECT_FALSE(Main->FirstTime);
     EXPECT_EQ(Main->QuakePath, game);
@@ -164,10 +157,20 @@ TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)
     }
 }
 
+// The refusal quotes the link; markup in it must not turn into a live link.
+TEST_F(Startup, ARefusalShowsTheLinkAsPlainText)
+{
+    const QString link = QStringLiteral("portolan://host:<a href=\"file:///etc\">open</a>");
+    Start({QStringLiteral("-url"), link});
+    EXPECT_TRUE(Message.contains(link)) << Message.toStdString();
+    EXPECT_EQ(MessageFormat, Qt::PlainText);
+    EXPECT_NE(Main->ExitCode(), 0);
+}
+
 TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
 {
-    const QString game = CreateGame(Xdg);
-    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game));
+    const QString game = StoreExistingGame(Xdg);
+    ASSERT_FALSE(game.isEmpty());
     struct TMasterCase
     {
         QStringList Arguments;
@@ -205,8 +208,8 @@ TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
 
 TEST_F(Startup, BrowserModeRegistersTheSchemeForThisExecutable)
 {
-    const QString game = CreateGame(Xdg);
-    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game));
+    const QString game = StoreExistingGame(Xdg);
+    ASSERT_FALSE(game.isEmpty());
     Start({});
     const QString entry = ReadText(Xdg.DesktopEntry());
     EXPECT_TRUE(entry.contains(
