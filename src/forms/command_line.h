@@ -14,12 +14,3 @@ std::optional<QString> SwitchArgument(const QStringList& AArguments, const QStri
 // The port of a server link, when the link names a host and its port text
 // converts to 1 to 65535; otherwise AProblem says what is wrong with ALink.
 std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem);
-
-struct TServerAddress
-{
-    QString Host;
-    std::uint16_t Port = 0;
-};
-
-// HOST, HOST:PORT or [IPv6]:PORT; APort when the text names no port.
-std::optional<TServerAddress> ParseServerAddress(const QString& AText, std::uint16_t ADefaultPort);

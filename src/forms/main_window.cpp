@@ -5,6 +5,7 @@
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"
 #include "platform/scheme_registration.h"
+#include "quake/address.h"
 #include "quake/server_list.h"
 
 #include <QAction>

@@ -181,8 +181,9 @@ TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
         {{}, PORTOLAN_MASTER_HOST_FOR_TESTS, 27950},
         {{QStringLiteral("-master"), QStringLiteral("127.0.0.1:27999")}, "127.0.0.1", 27999},
         {{QStringLiteral("-MASTER"), QStringLiteral("localhost")}, "localhost", 27950},
-        {{QStringLiteral("-master"), QStringLiteral("[::1]:1234")}, "::1", 1234},
-        {{QStringLiteral("-master"), QStringLiteral("::1")}, "::1", 27950},
+        // Queries go out over IPv4 only, so an IPv6 master is refused.
+        {{QStringLiteral("-master"), QStringLiteral("[::1]:1234")}, "", 0},
+        {{QStringLiteral("-master"), QStringLiteral("::1")}, "", 0},
         {{QStringLiteral("-master"), QStringLiteral("host:0")}, "", 0},
         {{QStringLiteral("-master"), QStringLiteral("host:")}, "", 0},
         {{QStringLiteral("-master"), QStringLiteral(":27950")}, "", 0},
