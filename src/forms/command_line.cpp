@@ -1,21 +1,10 @@
 #include "forms/command_line.h"
 
-#include "helper/helper.h"
 #include "quake/integer_text.h"
+#include "quake/server.h"
 #include "uri/uri.h"
 
 namespace {
-
-bool SameAsciiCaseless(const QString& A, const QString& B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (qsizetype i = 0; i < A.size(); ++i) {
-        if (AsciiLower(A[i]) != AsciiLower(B[i]))
-            return false;
-    }
-    return true;
-}
 
 std::optional<std::uint16_t> PortValue(const QString& AText)
 {
@@ -30,7 +19,7 @@ std::optional<std::uint16_t> PortValue(const QString& AText)
 std::optional<QString> SwitchArgument(const QStringList& AArguments, const QString& ASwitch)
 {
     for (qsizetype i = 0; i < AArguments.size(); ++i) {
-        if (SameAsciiCaseless(AArguments[i], ASwitch))
+        if (TCaseComparer::Equals(AArguments[i], ASwitch))
             return i + 1 < AArguments.size() ? AArguments[i + 1] : QString();
     }
     return std::nullopt;
