@@ -4,6 +4,7 @@
 #include "forms/command_line.h"
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"
+#include "forms/update_dialog.h"
 #include "platform/scheme_registration.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
@@ -260,6 +261,7 @@ void TFrmMain::Initialize()
     if (!QFileInfo(QuakePath).isFile())
         TFrmSettings::Create(this);
     RefreshServerAll->trigger();
+    TFrmUpdate::Create(this);
 }
 
 void TFrmMain::Refuse(const QString& AProblem)

@@ -1,6 +1,7 @@
 #include "forms/main_window.h"
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"
+#include "forms/update_dialog.h"
 
 #include "forms/gui_helpers.h"
 
@@ -89,6 +90,7 @@ TEST_F(Startup, AStoredExistingGameOpensNoDialog)
     EXPECT_TRUE(Message.isEmpty());
     EXPECT_TRUE(Main->isVisible());
     EXPECT_EQ(RefreshAll->count(), 1);
+    EXPECT_NE(Main->findChild<TFrmUpdate*>(), nullptr) << "the update check starts last";
 }
 
 TEST_F(Startup, AnEmptyStoredPathOrANewerFileOpensTheDialog)
@@ -119,6 +121,7 @@ TEST_F(Startup, LinkModeParsesTheFirstLinkAndEndsWithoutRegisteringOrRefreshing)
         EXPECT_FALSE(SettingsShown);
         EXPECT_FALSE(Registered());
         EXPECT_EQ(RefreshAll->count(), 0);
+        EXPECT_EQ(Main->findChild<TFrmUpdate*>(), nullptr) << "no update check";
         EXPECT_EQ(QFileInfo(Xdg.SettingsFile()).size(), 8) << "the settings are written on exit";
     }
 }

@@ -1,0 +1,15 @@
+#include "platform/restart.h"
+
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace platform {
+
+void RestartAs(const QString& AExecutable)
+{
+    QProcess::startDetached(AExecutable, {});
+    std::_Exit(0);
+}
+
+} // namespace platform
