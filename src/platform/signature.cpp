@@ -1,5 +1,7 @@
 #include "platform/signature.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 
 #include <sodium.h>
@@ -66,33 +68,32 @@ std::optional<TPublicKey> PublisherKey()
 
 bool HasSignatureBlock(const QString& AFileName)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < SignatureBlockSize)
-        return false;
+    const TRegularFile file(AFileName, TRegularFile::TLinks::Follow);
     char magic[sizeof(Magic)];
-    return file.seek(file.size() - SignatureBlockSize) && file.read(magic, sizeof(magic)) == qint64(sizeof(magic))
+    return file.IsOpen() && file.Size() >= SignatureBlockSize
+        && file.ReadAt(file.Size() - SignatureBlockSize, magic, sizeof(magic))
         && std::memcmp(magic, Magic, sizeof(Magic)) == 0;
+}
+
+bool VerifySignature(QByteArrayView ASigned, const TPublicKey& AKey)
+{
+    InitSodium();
+    if (ASigned.size() < SignatureBlockSize)
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(ASigned.data());
+    const qsizetype signedSize = ASigned.size() - SignatureBlockSize;
+    const unsigned char* block = data + signedSize;
+    return std::memcmp(block, Magic, sizeof(Magic)) == 0
+        && crypto_sign_verify_detached(block + sizeof(Magic), data, static_cast<unsigned long long>(signedSize),
+                                       AKey.data()) == 0;
 }
 
 bool VerifyFileSignature(const QString& AFileName, const TPublicKey& AKey)
 {
-    InitSodium();
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    if (size < SignatureBlockSize)
-        return false;
-    // Ed25519 reads the message twice, so the file is mapped rather than streamed.
-    const uchar* data = file.map(0, size);
-    if (!data)
-        return false;
-    const uchar* block = data + (size - SignatureBlockSize);
-    const bool valid = std::memcmp(block, Magic, sizeof(Magic)) == 0
-        && crypto_sign_verify_detached(block + sizeof(Magic), data, static_cast<unsigned long long>(size - SignatureBlockSize),
-                                       AKey.data()) == 0;
-    file.unmap(const_cast<uchar*>(data));
-    return valid;
+    // Ed25519 reads the message twice, so the whole file is read into memory.
+    const TRegularFile file(AFileName, TRegularFile::TLinks::Follow);
+    const std::optional<QByteArray> data = file.ReadAll(MaxSignedFileSize);
+    return data && VerifySignature(*data, AKey);
 }
 
 TKeyPair MakeKeyPair()
@@ -120,18 +121,13 @@ bool SignFile(const QString& AFileName, const TSecretSeed& ASeed)
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    const qint64 size = file.size();
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
     unsigned char signature[crypto_sign_BYTES];
-    if (size > 0) {
-        const uchar* data = file.map(0, size);
-        if (!data)
-            return false;
-        crypto_sign_detached(signature, nullptr, data, static_cast<unsigned long long>(size), key.Bytes);
-        file.unmap(const_cast<uchar*>(data));
-    } else {
-        crypto_sign_detached(signature, nullptr, nullptr, 0, key.Bytes);
-    }
-    if (!file.seek(size))
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(data.constData()),
+                         static_cast<unsigned long long>(data.size()), key.Bytes);
+    if (!file.seek(data.size()))
         return false;
     return file.write(Magic, sizeof(Magic)) == qint64(sizeof(Magic))
         && file.write(reinterpret_cast<const char*>(signature), sizeof(signature)) == qint64(sizeof(signature))

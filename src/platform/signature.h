@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 // A signed file is the file followed by one signature block: a magic text and
@@ -15,6 +17,8 @@ using TPublicKey = std::array<unsigned char, 32>;
 using TSecretSeed = std::array<unsigned char, 32>;
 
 inline constexpr int SignatureBlockSize = 72;
+// A signed file is checked whole in memory; a larger one fails the check.
+inline constexpr std::uint64_t MaxSignedFileSize = std::uint64_t(1) << 30;
 
 // 64 hexadecimal digits as a key or seed (surrounding blanks allowed); nullopt
 // for anything else.
@@ -26,7 +30,10 @@ QString KeyHex(const TPublicKey& AKey);
 std::optional<TPublicKey> PublisherKey();
 
 // True when the file ends in a signature block made by AKey over the rest.
+// The file is read, not mapped, so one that shrinks meanwhile simply fails.
 bool VerifyFileSignature(const QString& AFileName, const TPublicKey& AKey);
+// The same for the bytes of a whole signed file.
+bool VerifySignature(QByteArrayView ASigned, const TPublicKey& AKey);
 // True when the file ends in something that looks like a signature block.
 bool HasSignatureBlock(const QString& AFileName);
 

@@ -16,6 +16,9 @@ QString GetDownloadFileName(const QString& AExeFile);
 
 // A rename that fails when ATo exists.
 bool RenameNoReplace(const QString& AFrom, const QString& ATo);
+// A rename that puts AFrom in the place of ATo at once: ATo names either the
+// old or the new file at every moment.
+bool RenameOver(const QString& AFrom, const QString& ATo);
 using TRenameProc = std::function<bool(const QString& AFrom, const QString& ATo)>;
 
 enum class TReplaceResult {
@@ -23,13 +26,17 @@ enum class TReplaceResult {
     WrongBuild,     // the download's build number is not the announced one
     BadSignature,   // no, a damaged or a foreign signature block (or no key set)
     BackupFailed,   // the executable could not be moved aside
-    PlaceFailed,    // the download could not take its place; the executable was moved back
-    RestoreFailed,  // neither: the executable is under the backup name, the download kept
+    PlaceFailed,    // the download could not take its place; the executable is untouched
+    RestoreFailed,  // no longer happens: the executable never leaves its path
 };
 
-// Checks the download's build number and signature, deletes an old backup,
-// renames the executable to the backup name and the download into its place.
-// On failure the download is deleted and the executable stays at its path.
+// Takes the download only when it is a regular file at that very name (no
+// link, pipe or folder), checks its signature and then its build number from
+// the bytes it read, and writes those bytes as a new file at the download
+// name, so that what is installed is exactly what was checked. The old backup
+// is deleted, the executable gets a second name as the backup, and ARename
+// moves the new file over the executable's path. On failure the download is
+// deleted; the executable is at its path at every moment.
 TReplaceResult ReplaceExecutable(const QString& AExeFile, const QString& ADownloadFile, int AUpdateVersion,
                                  const std::optional<platform::TPublicKey>& AKey,
-                                 const TRenameProc& ARename = RenameNoReplace);
+                                 const TRenameProc& ARename = RenameOver);

@@ -2,10 +2,13 @@
 
 #include "helper/helper.h"
 #include "platform/main_thread.h"
+#include "platform/regular_file.h"
 #include "platform/thread.h"
 #include "update/http_client.h"
 
 #include <QFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,19 @@ QString DefaultBaseURL()
     if (PORTOLAN_UPDATE_PORT != 80)
         url += QLatin1Char(':') + QString::number(PORTOLAN_UPDATE_PORT);
     return url;
+}
+
+// The download goes into a file made new, never through whatever held the name:
+// a link planted there would have the download overwrite the file it points to.
+bool CreateNewFile(const QString& AName, QFile& AFile)
+{
+    const int handle = platform::CreateNewFile(AName);
+    if (handle < 0)
+        return false;
+    if (AFile.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(handle);
+    return false;
 }
 
 } // namespace
@@ -82,8 +98,8 @@ bool TUpdate::DownloadFile(const QString& AURL, const QString& AFile, const TUpd
 {
     FOnProgress = AOnProgress;
     const QString url = AURL.isEmpty() ? UpdateURL() : AURL;
-    QFile file(AFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file;
+    if (!CreateNewFile(AFile, file))
         return false;
     THttpClient http;
     http.UserAgent = FHTTPUserAgent;

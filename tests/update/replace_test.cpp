@@ -6,15 +6,39 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace stamp_fixture;
 
 namespace {
+
+// The permission bits, as the file system holds them.
+mode_t ModeOf(const QString& AFile)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(AFile).constData(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+}
+
+void SetMode(const QString& AFile, mode_t AMode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(AFile).constData(), AMode), 0);
+}
 
 TEST(ReplaceNames, ExtensionOfTheFileNameIsReplaced)
 {
@@ -100,15 +124,15 @@ TEST_F(Replace, RejectedDownloadIsDeletedAndTheExecutableUntouched)
         {"truncated to half", [&] {
              WriteDownload(New, &Key.Seed);
              WriteFile(Download, ReadFile(Download).left(New.size() / 2));
-         }, 65, Key.Public, TReplaceResult::WrongBuild},
+         }, 65, Key.Public, TReplaceResult::BadSignature},
         {"changed after signing", [&] {
              WriteDownload(New, &Key.Seed);
              QByteArray data = ReadFile(Download);
              data[1000] = char(data[1000] ^ 0x40);
              WriteFile(Download, data);
          }, 65, Key.Public, TReplaceResult::BadSignature},
-        {"empty download", [&] { WriteDownload(QByteArray(), nullptr); }, 65, Key.Public, TReplaceResult::WrongBuild},
-        {"nothing downloaded", [&] { QFile::remove(Download); }, 65, Key.Public, TReplaceResult::WrongBuild},
+        {"empty download", [&] { WriteDownload(QByteArray(), nullptr); }, 65, Key.Public, TReplaceResult::BadSignature},
+        {"nothing downloaded", [&] { QFile::remove(Download); }, 65, Key.Public, TReplaceResult::BadSignature},
     };
     ASSERT_TRUE(WriteFile(Backup, "backup of an earlier update"));
     for (const auto& c : cases) {
@@ -129,27 +153,159 @@ TEST_F(Replace, BackupThatCannotBeRemovedStopsBeforeTheFirstMove)
     EXPECT_FALSE(QFile::exists(Download));
 }
 
-TEST_F(Replace, FailedSecondMoveRestoresTheExecutable)
+TEST_F(Replace, FailedMoveLeavesTheExecutableAndNoBackup)
 {
     WriteDownload(New, &Key.Seed);
-    auto rename = [&](const QString& AFrom, const QString& ATo) {
-        return AFrom != Download && RenameNoReplace(AFrom, ATo);
-    };
-    EXPECT_EQ(ReplaceExecutable(Exe, Download, 65, Key.Public, rename), TReplaceResult::PlaceFailed);
+    auto refuse = [](const QString&, const QString&) { return false; };
+    EXPECT_EQ(ReplaceExecutable(Exe, Download, 65, Key.Public, refuse), TReplaceResult::PlaceFailed);
     EXPECT_EQ(ReadFile(Exe), Old);
     EXPECT_FALSE(QFile::exists(Backup));
     EXPECT_FALSE(QFile::exists(Download));
 }
 
-TEST_F(Replace, FailedRestoreKeepsBothFiles)
+// Things planted at the download name, in the folder or pointing out of it.
+TEST_F(Replace, PlantedDownloadsAreNeverInstalledAndNothingOutsideChanges)
+{
+    QTemporaryDir outside;
+    const QString signedElsewhere = outside.filePath(QStringLiteral("signed"));
+    const QString precious = outside.filePath(QStringLiteral("precious"));
+    constexpr mode_t OutsideMode = 0640;
+    const QByteArray preciousText("must stay as it is");
+    WriteDownload(New, &Key.Seed);
+    const QByteArray signedNew = ReadFile(Download);
+    ASSERT_TRUE(QFile::remove(Download));
+    auto plantOutside = [&] {
+        ASSERT_TRUE(WriteFile(signedElsewhere, signedNew));
+        ASSERT_TRUE(WriteFile(precious, preciousText));
+        SetMode(signedElsewhere, OutsideMode);
+        SetMode(precious, OutsideMode);
+    };
+
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Plant;
+    } cases[] = {
+        {"symbolic link to a signed build elsewhere", [&] { ASSERT_TRUE(QFile::link(signedElsewhere, Download)); }},
+        {"symbolic link to a file outside", [&] { ASSERT_TRUE(QFile::link(precious, Download)); }},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(Download).constData(), 0600), 0); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(Download + QStringLiteral("/inside"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        plantOutside();
+        c.Plant();
+        EXPECT_EQ(ReplaceExecutable(Exe, Download, 65, Key.Public), TReplaceResult::BadSignature);
+        EXPECT_EQ(ReadFile(Exe), Old);
+        EXPECT_FALSE(QFileInfo(Exe).isSymLink());
+        EXPECT_EQ(ReadFile(signedElsewhere), signedNew);
+        EXPECT_EQ(ModeOf(signedElsewhere), OutsideMode);
+        EXPECT_EQ(ReadFile(precious), preciousText);
+        EXPECT_EQ(ModeOf(precious), OutsideMode);
+        QDir(Download).removeRecursively();
+        QFile::remove(Download);
+    }
+}
+
+// A second name of a signed build elsewhere: what is installed is a new file
+// with the checked bytes, so the file elsewhere keeps its mode and its one name.
+TEST_F(Replace, HardLinkedDownloadIsCopiedNotMoved)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("signed"));
+    WriteDownload(New, &Key.Seed);
+    const QByteArray signedNew = ReadFile(Download);
+    ASSERT_TRUE(QFile::rename(Download, elsewhere));
+    SetMode(elsewhere, 0600);
+    if (::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(Download).constData()) != 0)
+        GTEST_SKIP() << "the temporary folders lie on different file systems";
+
+    EXPECT_EQ(ReplaceExecutable(Exe, Download, 65, Key.Public), TReplaceResult::Replaced);
+    EXPECT_EQ(ReadFile(Exe), signedNew);
+    EXPECT_EQ(ModeOf(Exe), 0700u);
+    EXPECT_EQ(ModeOf(elsewhere), 0600u);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 1u);
+}
+
+// The download is cut short through a handle of its own as soon as the check
+// starts reading it. Wherever the cut lands, no cut file is installed and
+// nothing crashes.
+TEST_F(Replace, DownloadTruncatedDuringTheCheckIsNeverInstalledCut)
 {
     WriteDownload(New, &Key.Seed);
     const QByteArray signedNew = ReadFile(Download);
-    int calls = 0;
-    auto rename = [&](const QString& AFrom, const QString& ATo) { return ++calls == 1 && RenameNoReplace(AFrom, ATo); };
-    EXPECT_EQ(ReplaceExecutable(Exe, Download, 65, Key.Public, rename), TReplaceResult::RestoreFailed);
-    EXPECT_EQ(ReadFile(Backup), Old);
-    EXPECT_EQ(ReadFile(Download), signedNew);
+    const int cutHandle = ::open(QFile::encodeName(Download).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(cutHandle, 0);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(Download).constData(), IN_ACCESS), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> cut{false};
+    std::thread cutter([&] {
+        char event[sizeof(inotify_event) + NAME_MAX + 1];
+        while (!done) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0 && ::read(watch, event, sizeof(event)) > 0) {
+                cut = ::ftruncate(cutHandle, signedNew.size() / 3) == 0;
+                return;
+            }
+        }
+    });
+    const TReplaceResult result = ReplaceExecutable(Exe, Download, 65, Key.Public);
+    done = true;
+    cutter.join();
+    ::close(watch);
+    ::close(cutHandle);
+
+    EXPECT_TRUE(cut.load()) << "the check read the download";
+    EXPECT_TRUE(result == TReplaceResult::Replaced || result == TReplaceResult::BadSignature) << int(result);
+    const QByteArray installed = ReadFile(Exe);
+    EXPECT_TRUE(installed == Old || installed == signedNew) << "installed " << installed.size() << " bytes";
+    EXPECT_EQ(installed == signedNew, result == TReplaceResult::Replaced);
+    EXPECT_FALSE(QFile::exists(Download));
+}
+
+// A child process does the swap and is killed around each of its moves: the
+// executable's path must never be empty, whatever step the kill hits.
+TEST_F(Replace, KillDuringTheSwapAlwaysLeavesAnExecutable)
+{
+    WriteDownload(New, &Key.Seed);
+    const QByteArray signedNew = ReadFile(Download);
+    for (int killAt = 0; killAt < 6; ++killAt) {
+        SCOPED_TRACE(killAt);
+        ASSERT_TRUE(WriteFile(Exe, Old));
+        ASSERT_TRUE(WriteFile(Download, signedNew));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Even steps stop before a move acts, odd steps right after it.
+            int step = 0;
+            auto move = [&](const QString& AFrom, const QString& ATo) {
+                if (step++ == killAt)
+                    ::raise(SIGKILL);
+                const bool moved = RenameOver(AFrom, ATo);
+                if (step++ == killAt)
+                    ::raise(SIGKILL);
+                return moved;
+            };
+            ReplaceExecutable(Exe, Download, 65, Key.Public, move);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const QByteArray atPath = ReadFile(Exe);
+        EXPECT_TRUE(atPath == Old || atPath == signedNew) << "nothing whole at the path: " << atPath.size() << " bytes";
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(atPath, signedNew) << "a swap that ran to its end installs the new build";
+        } else {
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        }
+        if (QFile::exists(Backup)) {
+            EXPECT_EQ(ReadFile(Backup), Old);
+        }
+    }
 }
 
 // An executable named like its own backup must not be deleted as the old backup.

@@ -5,7 +5,9 @@
 #include "support/pump.h"
 #include "update/stamp_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -223,8 +227,9 @@ struct TReport
     bool OnMainThread;
 };
 
-// Sends the body in pieces so that the download reports several times.
-void SendBody(TTestHttpConnection& AConnection, const QByteArray& ABody, TBodyEnd AEnd)
+// Sends the body in pieces so that the download reports several times; with
+// AHalfway, holds the second half back until the gate opens.
+void SendBody(TTestHttpConnection& AConnection, const QByteArray& ABody, TBodyEnd AEnd, TGate* AHalfway = nullptr)
 {
     std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
     if (AEnd == TBodyEnd::Length)
@@ -235,6 +240,8 @@ void SendBody(TTestHttpConnection& AConnection, const QByteArray& ABody, TBodyEn
         return;
     constexpr int Piece = 8192;
     for (qsizetype at = 0; at < ABody.size(); at += Piece) {
+        if (AHalfway && at == ABody.size() / Piece / 2 * Piece && !AHalfway->Wait(AConnection))
+            return;
         const std::string piece = ABody.mid(at, Piece).toStdString();
         char size[16];
         std::snprintf(size, sizeof(size), "%zx\r\n", piece.size());
@@ -247,14 +254,18 @@ void SendBody(TTestHttpConnection& AConnection, const QByteArray& ABody, TBodyEn
         AConnection.Send("0\r\n\r\n");
 }
 
+// A report reads the counters when it runs, not when it was queued: one queued
+// before the end may run after it and show the final size. The transfer is
+// held halfway, so the reports that ran by then show what was known then.
 TEST(UpdateDownload, BodyIntoFileWithProgressReports)
 {
     const QByteArray body = Body(200'000);
     QTemporaryDir dir;
     for (TBodyEnd end : {TBodyEnd::Length, TBodyEnd::Close, TBodyEnd::Chunked}) {
         SCOPED_TRACE(int(end));
+        TGate halfway;
         TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
-            SendBody(AConnection, body, end);
+            SendBody(AConnection, body, end, &halfway);
         });
         const QString file = dir.filePath(QStringLiteral("portolan.tmp"));
         TUpdate update(64, true, server.BaseURL());
@@ -270,6 +281,18 @@ TEST(UpdateDownload, BodyIntoFileWithProgressReports)
                 finished = true;
                 reportsAtFinish = reports.size();
             });
+        ASSERT_TRUE(PumpUntil([&] { return !reports.empty(); }));
+        const size_t heldReports = reports.size();
+        for (size_t i = 0; i < heldReports; ++i) {
+            EXPECT_GT(reports[i].Cur, 0) << "report " << i;
+            EXPECT_LE(reports[i].Cur, body.size() / 2) << "report " << i;
+            if (end == TBodyEnd::Length) {
+                EXPECT_EQ(reports[i].Max, body.size()) << "report " << i;
+            } else {
+                EXPECT_LE(reports[i].Max, 0) << "report " << i;
+            }
+        }
+        halfway.Open();
         ASSERT_TRUE(PumpUntil([&] { return finished; }));
 
         EXPECT_EQ(ReadFile(file), body);
@@ -279,20 +302,23 @@ TEST(UpdateDownload, BodyIntoFileWithProgressReports)
         EXPECT_EQ(requests[0].Target, "/portolan/update.php");
         EXPECT_EQ(requests[0].Header("user-agent"), "Portolan 64");
 
-        ASSERT_GE(reports.size(), 2u);
+        ASSERT_GT(reports.size(), heldReports);
         EXPECT_EQ(reportsAtFinish, reports.size()) << "the completion runs after the last report";
+        bool sizeShown = false;
         for (size_t i = 0; i < reports.size(); ++i) {
             const TReport& r = reports[i];
             EXPECT_EQ(r.Sender, &update);
             EXPECT_TRUE(r.OnMainThread);
             EXPECT_GE(r.BPS, 0.0);
+            EXPECT_LE(r.Cur, body.size());
             if (i > 0) {
                 EXPECT_GE(r.Cur, reports[i - 1].Cur);
             }
-            if (end == TBodyEnd::Length) {
+            if (end == TBodyEnd::Length || r.Max > 0) {
                 EXPECT_EQ(r.Max, body.size()) << "report " << i;
-            } else if (i + 1 < reports.size()) {
-                EXPECT_LE(r.Max, 0) << "report " << i;
+                sizeShown = true;
+            } else {
+                EXPECT_FALSE(sizeShown) << "report " << i << " lost the size";
             }
         }
         EXPECT_EQ(reports.back().Cur, body.size());
@@ -348,6 +374,49 @@ TEST(UpdateDownload, Failures)
 
     server.StopListening();
     EXPECT_FALSE(update.DownloadFile(QString(), file, progress)) << "connection refused";
+}
+
+// Whatever is planted at the file's name is replaced by a new file, never
+// written through, whether or not the transfer succeeds.
+TEST(UpdateDownload, PlantedNameIsReplacedNotWrittenThrough)
+{
+    const QByteArray body = Body(1000);
+    TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+        AConnection.Send(TTestHttpServer::Reply(200, {}, body.toStdString()));
+    });
+    QTemporaryDir dir, outside;
+    const QString file = dir.filePath(QStringLiteral("portolan.tmp"));
+    const QString precious = outside.filePath(QStringLiteral("precious"));
+    const QByteArray preciousText = Body(3000);
+    const std::pair<const char*, std::function<bool()>> plants[] = {
+        {"symbolic link", [&] { return QFile::link(precious, file); }},
+        {"hard link", [&] { return ::link(QFile::encodeName(precious).constData(), QFile::encodeName(file).constData()) == 0; }},
+    };
+    TUpdate update(64, false, server.BaseURL());
+    for (bool reachable : {true, false}) {
+        if (!reachable)
+            server.StopListening();
+        for (const auto& [name, plant] : plants) {
+            SCOPED_TRACE(std::string(name) + (reachable ? ", served" : ", refused"));
+            QFile::remove(file);
+            ASSERT_TRUE(stamp_fixture::WriteFile(precious, preciousText));
+            if (!plant()) {
+                ADD_FAILURE() << "cannot plant";
+                continue;
+            }
+            EXPECT_EQ(update.DownloadFile(QString(), file, nullptr), reachable);
+            EXPECT_EQ(ReadFile(precious), preciousText);
+            EXPECT_FALSE(QFileInfo(file).isSymLink());
+            if (reachable) {
+                EXPECT_EQ(ReadFile(file), body);
+            }
+        }
+    }
+
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inside")));
+    EXPECT_FALSE(update.DownloadFile(QString(), file, nullptr)) << "a folder in the way";
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("/inside")));
 }
 
 TEST(UpdateDownload, SecondRequestWhileRunningChangesNothing)
