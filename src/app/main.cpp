@@ -1,6 +1,7 @@
 #include "forms/application.h"
 #include "forms/default_font.h"
 #include "forms/main_window.h"
+#include "platform/desktop_names.h"
 #include "platform/main_thread.h"
 
 #include <QFontDatabase>
@@ -12,7 +13,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     // Qt shows no window by itself; Initialize shows the main window or never does.
     QApplication::setApplicationName(QStringLiteral("Portolan"));
-    QApplication::setDesktopFileName(QStringLiteral("portolan"));
+    // Ties the windows to the installed menu entry and its icon.
+    QApplication::setDesktopFileName(QLatin1String(platform::AppId));
     QApplication::setFont(ChooseDefaultFont(QFontDatabase::families()));
     // From here on no background completion is handed to the windows.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,

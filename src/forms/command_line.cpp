@@ -25,6 +25,15 @@ std::optional<QString> SwitchArgument(const QStringList& AArguments, const QStri
     return std::nullopt;
 }
 
+bool IsSwitchWithoutArgument(const QStringList& AArguments, const QString& ASwitch)
+{
+    for (qsizetype i = 0; i < AArguments.size(); ++i) {
+        if (TCaseComparer::Equals(AArguments[i], ASwitch))
+            return i + 1 == AArguments.size();
+    }
+    return false;
+}
+
 std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
 {
     const TURI uri(ALink);

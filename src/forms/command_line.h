@@ -11,6 +11,9 @@
 // when it is absent.
 std::optional<QString> SwitchArgument(const QStringList& AArguments, const QString& ASwitch);
 
+// True when the first occurrence of ASwitch is the last argument.
+bool IsSwitchWithoutArgument(const QStringList& AArguments, const QString& ASwitch);
+
 // The port of a server link, when the link names a host and its port text
 // converts to 1 to 65535; otherwise AProblem says what is wrong with ALink.
 std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem);

@@ -5,6 +5,7 @@
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"
 #include "forms/update_dialog.h"
+#include "platform/desktop_names.h"
 #include "platform/scheme_registration.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
@@ -235,7 +236,11 @@ void TFrmMain::Initialize()
     Servers = std::make_unique<TQuakeServerList>();
     FirstTime = !ReadSettings();
 
-    if (const std::optional<QString> link = SwitchArgument(FArguments, QStringLiteral("-url"))) {
+    // The menu entry starts "portolan -url %u", and a launcher drops %u when it
+    // has no link to hand over: a "-url" with nothing after it is a start from
+    // the menu, and the browser comes up.
+    const std::optional<QString> link = SwitchArgument(FArguments, QStringLiteral("-url"));
+    if (link && !IsSwitchWithoutArgument(FArguments, QStringLiteral("-url"))) {
         QString problem;
         if (!LinkPort(*link, problem)) {
             Refuse(problem);
@@ -282,7 +287,8 @@ bool TFrmMain::RegisterProtocol()
     handler.Comment = QStringLiteral("Portolan Thunderstrike Server Browser");
     handler.Executable = FExecutable;
     handler.Switch = QStringLiteral("-url");
-    handler.DesktopFileName = QStringLiteral("portolan.desktop");
+    handler.Icon = QLatin1String(platform::AppId);
+    handler.DesktopFileName = QLatin1String(platform::LinkEntryFileName);
     return platform::RegisterSchemeHandler(handler);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -9,21 +10,33 @@ namespace platform {
 
 namespace {
 
-bool WriteTextFile(const QString& AFileName, const QString& AText)
+enum class TWritten { Unchanged, Changed, Failed };
+
+TWritten WriteTextFile(const QString& AFileName, const QString& AText)
 {
     const QByteArray bytes = AText.toUtf8();
     // Registration runs at every start; a file that already says this is left
     // untouched, so that watchers of the folder see no change.
     if (QFile existing(AFileName); existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
-        return true;
+        return TWritten::Unchanged;
     if (!QDir().mkpath(QFileInfo(AFileName).absolutePath()))
-        return false;
+        return TWritten::Failed;
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return TWritten::Failed;
     if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+        return TWritten::Failed;
+    return file.commit() ? TWritten::Changed : TWritten::Failed;
+}
+
+// Launchers that read the folder's mimeinfo.cache instead of the entries find
+// the handler only once the cache knows it. Not waited for: it is not needed
+// for the browser to start.
+void RefreshDesktopDatabase(const QString& AApplications)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (!tool.isEmpty())
+        QProcess::startDetached(tool, {QStringLiteral("--quiet"), AApplications});
 }
 
 QString MimeType(const QString& AScheme)
@@ -53,13 +66,31 @@ bool IsGroupHeader(const QString& ALine)
     return ALine.startsWith(QLatin1Char('['));
 }
 
+// The characters that make the desktop-entry rules ask for a quoted argument;
+// control characters are quoted too, so that no launcher splits on them.
+bool NeedsQuotes(const QString& AArgument)
+{
+    if (AArgument.isEmpty())
+        return true;
+    for (const QChar c : AArgument) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F
+            || QStringView(u" \"'\\><~|&;$*?#()`").contains(c))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString QuoteExecArgument(const QString& AArgument)
 {
-    // Inside double quotes ", `, $ and \ take a backslash, and % is doubled
-    // because the launcher expands field codes; the string-value escaping is
-    // applied on top, which turns each backslash into two.
+    // % is doubled in any case because the launcher expands field codes.
+    if (!NeedsQuotes(AArgument)) {
+        QString plain = AArgument;
+        return plain.replace(QLatin1Char('%'), QLatin1String("%%"));
+    }
+    // Inside double quotes ", `, $ and \ take a backslash; the string-value
+    // escaping is applied on top, which turns each backslash into two.
     QString quoted = QStringLiteral("\"");
     for (const QChar c : AArgument) {
         switch (c.unicode()) {
@@ -90,6 +121,7 @@ QString DesktopEntryText(const TSchemeHandler& AHandler)
     text += QLatin1String("Comment=") + EscapeStringValue(AHandler.Comment) + QLatin1Char('\n');
     text += QLatin1String("Exec=") + QuoteExecArgument(AHandler.Executable) + QLatin1Char(' ')
         + AHandler.Switch + QLatin1String(" %u\n");
+    text += QLatin1String("Icon=") + EscapeStringValue(AHandler.Icon) + QLatin1Char('\n');
     text += QLatin1String("Terminal=false\n");
     // Started without a link the program has nothing to do, so no menu entry.
     text += QLatin1String("NoDisplay=true\n");
@@ -152,8 +184,11 @@ bool RegisterSchemeHandler(const TSchemeHandler& AHandler)
     if (applications.isEmpty() || config.isEmpty())
         return false;
 
-    const bool entryWritten = WriteTextFile(applications + QLatin1Char('/') + AHandler.DesktopFileName,
-                                            DesktopEntryText(AHandler));
+    const TWritten entry = WriteTextFile(applications + QLatin1Char('/') + AHandler.DesktopFileName,
+                                         DesktopEntryText(AHandler));
+    if (entry == TWritten::Changed
+        || (entry == TWritten::Unchanged && !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache"))))
+        RefreshDesktopDatabase(applications);
 
     const QString mimeApps = config + QStringLiteral("/mimeapps.list");
     QString current;
@@ -165,9 +200,9 @@ bool RegisterSchemeHandler(const TSchemeHandler& AHandler)
         current = QString::fromUtf8(existing.readAll());
         existing.close();
     }
-    const bool defaultWritten = WriteTextFile(
-        mimeApps, WithDefaultHandler(current, AHandler.Scheme, AHandler.DesktopFileName));
-    return entryWritten && defaultWritten;
+    const TWritten defaultHandler =
+        WriteTextFile(mimeApps, WithDefaultHandler(current, AHandler.Scheme, AHandler.DesktopFileName));
+    return entry != TWritten::Failed && defaultHandler != TWritten::Failed;
 }
 
 } // namespace platform

@@ -14,11 +14,14 @@ struct TSchemeHandler
     QString Comment;
     QString Executable;       // full path of the program
     QString Switch;           // a plain word placed before the link, e.g. "-url"
-    QString DesktopFileName;  // "portolan.desktop"
+    QString Icon;             // an icon theme name
+    QString DesktopFileName;  // must differ from an installed menu entry's name, which it would hide
 };
 
-// One argument of an Exec line, quoted and escaped so that the launcher hands
-// exactly AArgument to the program.
+// One argument of an Exec line, escaped so that the launcher hands exactly
+// AArgument to the program. Quoted only when it holds a character that the
+// desktop-entry rules reserve: simple launchers (xdg-open without a desktop)
+// take the first word of Exec as it stands, quotes and all.
 QString QuoteExecArgument(const QString& AArgument);
 
 QString DesktopEntryText(const TSchemeHandler& AHandler);
@@ -27,8 +30,9 @@ QString DesktopEntryText(const TSchemeHandler& AHandler);
 // ADesktopFileName; every other line is kept as it was.
 QString WithDefaultHandler(const QString& AText, const QString& AScheme, const QString& ADesktopFileName);
 
-// Writes the desktop entry and the mimeapps.list default. True when both
-// files were written.
+// Writes the desktop entry and the mimeapps.list default, and refreshes the
+// folder's desktop database when the entry changed and update-desktop-database
+// is installed. True when both files were written.
 bool RegisterSchemeHandler(const TSchemeHandler& AHandler);
 
 } // namespace platform

@@ -1,3 +1,4 @@
+#include "platform/desktop_names.h"
 #include "platform/scheme_registration.h"
 
 #include <QDir>
@@ -33,7 +34,10 @@ protected:
     }
 
     QString Data() const { return Home.path() + QStringLiteral("/data"); }
-    QString DesktopEntry() const { return Data() + QStringLiteral("/applications/portolan.desktop"); }
+    QString DesktopEntry() const
+    {
+        return Data() + QStringLiteral("/applications/") + QLatin1String(platform::LinkEntryFileName);
+    }
 
     const QString Executable = QStringLiteral(PORTOLAN_BIN_DIR "/portolan");
     QTemporaryDir Home;

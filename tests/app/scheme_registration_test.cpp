@@ -25,7 +25,8 @@ platform::TSchemeHandler Handler(const QString& AExecutable)
     handler.Comment = QStringLiteral("Server browser");
     handler.Executable = AExecutable;
     handler.Switch = QStringLiteral("-url");
-    handler.DesktopFileName = QStringLiteral("portolan.desktop");
+    handler.Icon = QStringLiteral("org.portolan.Portolan");
+    handler.DesktopFileName = QStringLiteral("portolan-link-handler.desktop");
     return handler;
 }
 
@@ -54,14 +55,23 @@ void WriteText(const QString& AFileName, const QString& AText)
 TEST(SchemeRegistration, QuotesAndEscapesTheExecutableByTheDesktopEntryRules)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/portolan", R"("/usr/bin/portolan")"},
+        {"/usr/bin/portolan", "/usr/bin/portolan"},
+        {"/home/ana/build-1.2/bin/portolan_x+y=z,\xc3\xa9", "/home/ana/build-1.2/bin/portolan_x+y=z,\xc3\xa9"},
+        {"/100%u/p", "/100%%u/p"},
+        {"", R"("")"},
         {"/opt/my games/portolan", R"("/opt/my games/portolan")"},
+        {"/tab\there", R"("/tab\there")"},
+        {"/a'b", R"("/a'b")"},
+        {"/a~b", R"("/a~b")"},
+        {"/a#b", R"("/a#b")"},
+        {"/a(b)", "\"/a(b)\""},
+        {"/a*b?", R"("/a*b?")"},
+        {"/a<b>|c&d;e", R"("/a<b>|c&d;e")"},
         {R"(/a "b"/p)", R"("/a \\"b\\"/p")"},
         {"/a$HOME/p", R"("/a\\$HOME/p")"},
         {"/a`id`/p", R"("/a\\`id\\`/p")"},
         {R"(/a\b/p)", R"("/a\\\\b/p")"},
-        {"/100%u/p", R"("/100%%u/p")"},
-        {"/it's;&|<>*?#()~/p", R"("/it's;&|<>*?#()~/p")"},
+        {"/it's 100%u/p", R"("/it's 100%%u/p")"},
         {"/line\nbreak/p", R"("/line\nbreak/p")"},
     };
     for (const auto& [path, quoted] : cases) {
@@ -80,11 +90,12 @@ TEST(SchemeRegistration, WritesTheDesktopEntryAndTheDefault)
                              "Name=Portolan\n"
                              "Comment=Server browser\n"
                              "Exec=\"/opt/my \\\\\"games\\\\\"/portolan\" -url %u\n"
+                             "Icon=org.portolan.Portolan\n"
                              "Terminal=false\n"
                              "NoDisplay=true\n"
                              "MimeType=x-scheme-handler/portolan;\n"));
     EXPECT_EQ(ReadText(home.MimeApps()),
-              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
+              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"));
 
     // A start that changes nothing leaves both files as they are: a rewrite
     // would put a new file in place.
@@ -97,10 +108,10 @@ TEST(SchemeRegistration, WritesTheDesktopEntryAndTheDefault)
 
     // Written again at every start: the entry follows the executable.
     ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/moved/portolan"))));
-    EXPECT_TRUE(ReadText(home.DesktopEntry()).contains(QStringLiteral("\nExec=\"/moved/portolan\" -url %u\n")));
+    EXPECT_TRUE(ReadText(home.DesktopEntry()).contains(QStringLiteral("\nExec=/moved/portolan -url %u\n")));
     EXPECT_NE(Inode(home.DesktopEntry()), entryNode);
     EXPECT_EQ(ReadText(home.MimeApps()),
-              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
+              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"));
 }
 
 TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
@@ -112,31 +123,31 @@ TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
         const char* After;
     };
     const TCase cases[] = {
-        {"empty", "", "[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"},
+        {"empty", "", "[Default Applications]\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"},
         {"no default group",
          "[Added Associations]\ntext/plain=editor.desktop;\n",
          "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
-         "x-scheme-handler/portolan=portolan.desktop\n"},
+         "x-scheme-handler/portolan=portolan-link-handler.desktop\n"},
         {"group with other defaults and a following group",
          "# mine\n[Default Applications]\ntext/html=browser.desktop\n\n[Removed Associations]\na/b=c.desktop\n",
-         "# mine\n[Default Applications]\ntext/html=browser.desktop\nx-scheme-handler/portolan=portolan.desktop\n"
+         "# mine\n[Default Applications]\ntext/html=browser.desktop\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"
          "\n[Removed Associations]\na/b=c.desktop\n"},
         {"an older handler is replaced in place and duplicates go",
          "[Default Applications]\nx-scheme-handler/portolan = other.desktop\ntext/html=b.desktop\n"
          "x-scheme-handler/portolan=third.desktop\n",
-         "[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\ntext/html=b.desktop\n"},
+         "[Default Applications]\nx-scheme-handler/portolan=portolan-link-handler.desktop\ntext/html=b.desktop\n"},
         {"the same key in another group stays",
          "[Added Associations]\nx-scheme-handler/portolan=old.desktop;\n[Default Applications]\n",
          "[Added Associations]\nx-scheme-handler/portolan=old.desktop;\n[Default Applications]\n"
-         "x-scheme-handler/portolan=portolan.desktop\n"},
+         "x-scheme-handler/portolan=portolan-link-handler.desktop\n"},
         {"no final line break",
          "[Default Applications]\ntext/html=b.desktop",
-         "[Default Applications]\ntext/html=b.desktop\nx-scheme-handler/portolan=portolan.desktop\n"},
+         "[Default Applications]\ntext/html=b.desktop\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(WithDefaultHandler(QString::fromUtf8(c.Before), QStringLiteral("portolan"),
-                                     QStringLiteral("portolan.desktop")),
+                                     QStringLiteral("portolan-link-handler.desktop")),
                   QString::fromUtf8(c.After));
     }
 
@@ -145,7 +156,7 @@ TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
     ASSERT_TRUE(platform::RegisterSchemeHandler(Handler(QStringLiteral("/usr/bin/portolan"))));
     EXPECT_EQ(ReadText(home.MimeApps()),
               QStringLiteral("[Default Applications]\ntext/html=browser.desktop\n"
-                             "x-scheme-handler/portolan=portolan.desktop\n"));
+                             "x-scheme-handler/portolan=portolan-link-handler.desktop\n"));
 }
 
 TEST(SchemeRegistration, FailsWhenAFileCannotBeWritten)

@@ -93,6 +93,26 @@ TEST_F(Startup, AStoredExistingGameOpensNoDialog)
     EXPECT_NE(Main->findChild<TFrmUpdate*>(), nullptr) << "the update check starts last";
 }
 
+// The menu entry's "-url %u" without a link: the launcher drops %u.
+TEST_F(Startup, AMenuStartWithNothingAfterTheSwitchIsABrowserStart)
+{
+    const QString game = StoreExistingGame(Xdg);
+    ASSERT_FALSE(game.isEmpty());
+    // A master on a closed loopback port keeps the refresh off the network.
+    const QString master = QStringLiteral("127.0.0.1:9");
+    for (const QStringList& arguments : {QStringList{QStringLiteral("-master"), master, QStringLiteral("-url")},
+                                         QStringList{QStringLiteral("-MASTER"), master, QStringLiteral("x"),
+                                                     QStringLiteral("-URL")}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        Message.clear();
+        Start(arguments);
+        EXPECT_TRUE(Message.isEmpty()) << Message.toStdString();
+        EXPECT_TRUE(Main->isVisible());
+        EXPECT_TRUE(Registered());
+        EXPECT_EQ(RefreshAll->count(), 1);
+    }
+}
+
 TEST_F(Startup, AnEmptyStoredPathOrANewerFileOpensTheDialog)
 {
     ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), QString()));
@@ -134,7 +154,6 @@ TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)
         const char* Named; // a part of the message that names the problem
     };
     const TBadLink links[] = {
-        {{QStringLiteral("-url")}, "No server link"},
         {{QStringLiteral("-url"), QString()}, "No server link"},
         {{QStringLiteral("-url"), QStringLiteral("127.0.0.1:27960")}, "://"},
         {{QStringLiteral("-url"), QStringLiteral("portolan://host:")}, "port \"\""},
@@ -221,7 +240,8 @@ TEST_F(Startup, BrowserModeRegistersTheSchemeForThisExecutable)
         << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=x-scheme-handler/portolan;\n")));
     EXPECT_EQ(ReadText(Xdg.MimeApps()),
-              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan.desktop\n"));
+              QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nIcon=org.portolan.Portolan\n")));
 }
 
 TEST_F(Startup, RegisterProtocolFailsWhenTheFilesCannotBeWritten)

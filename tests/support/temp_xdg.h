@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop_names.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -33,7 +35,10 @@ public:
     QString DataHome() const { return FDir.path() + QStringLiteral("/data"); }
     QString ConfigHome() const { return FDir.path() + QStringLiteral("/config"); }
     QString SettingsFile() const { return DataHome() + QStringLiteral("/Portolan/settings.dat"); }
-    QString DesktopEntry() const { return DataHome() + QStringLiteral("/applications/portolan.desktop"); }
+    QString DesktopEntry() const
+    {
+        return DataHome() + QStringLiteral("/applications/") + QLatin1String(platform::LinkEntryFileName);
+    }
     QString MimeApps() const { return ConfigHome() + QStringLiteral("/mimeapps.list"); }
 
     // An empty file at ARelativePath under Root(), with its folders; its full

@@ -1,0 +1,25 @@
+# Run by cmake --install: writes the menu entry with the installed program's
+# full path, quoted only when the desktop-entry rules ask for it.
+set(_bindir "${PORTOLAN_BINDIR}")
+if(NOT IS_ABSOLUTE "${_bindir}")
+    set(_bindir "${CMAKE_INSTALL_PREFIX}/${_bindir}")
+endif()
+set(_exec "${_bindir}/portolan")
+string(REPLACE "%" "%%" _exec "${_exec}")
+string(ASCII 9 _tab)
+string(ASCII 10 _newline)
+if(_exec MATCHES "[ \"'<>~|&;$*?#()`]" OR _exec MATCHES "[${_tab}${_newline}]" OR _exec MATCHES "[\\]")
+    # Inside quotes " ` $ \ take a backslash; the string-value escaping then
+    # doubles every backslash.
+    string(REPLACE "\\" "\\\\" _exec "${_exec}")
+    string(REPLACE "\"" "\\\"" _exec "${_exec}")
+    string(REPLACE "`" "\\`" _exec "${_exec}")
+    string(REPLACE "$" "\\$" _exec "${_exec}")
+    string(REPLACE "\\" "\\\\" _exec "${_exec}")
+    string(REPLACE "${_tab}" "\\t" _exec "${_exec}")
+    string(REPLACE "${_newline}" "\\n" _exec "${_exec}")
+    set(_exec "\"${_exec}\"")
+endif()
+set(PORTOLAN_EXEC "${_exec}")
+configure_file("${PORTOLAN_DESKTOP_TEMPLATE}" "${PORTOLAN_DESKTOP_FILE}" @ONLY)
+file(INSTALL "${PORTOLAN_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${PORTOLAN_APPLICATIONS}")
