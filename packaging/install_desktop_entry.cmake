@@ -23,3 +23,13 @@ endif()
 set(PORTOLAN_EXEC "${_exec}")
 configure_file("${PORTOLAN_DESKTOP_TEMPLATE}" "${PORTOLAN_DESKTOP_FILE}" @ONLY)
 file(INSTALL "${PORTOLAN_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${PORTOLAN_APPLICATIONS}")
+
+# Menus and launchers learn an installed entry's link scheme from the folder's
+# mimeinfo.cache. A package manager refreshes it itself once the files are in
+# place (a DESTDIR is its staging folder).
+if("$ENV{DESTDIR}" STREQUAL "")
+    find_program(_update_desktop_database update-desktop-database)
+    if(_update_desktop_database)
+        execute_process(COMMAND "${_update_desktop_database}" --quiet "${CMAKE_INSTALL_PREFIX}/${PORTOLAN_APPLICATIONS}")
+    endif()
+endif()
