@@ -21,8 +21,11 @@ if(_exec MATCHES "[ \"'<>~|&;$*?#()`]" OR _exec MATCHES "[${_tab}${_newline}]" O
     set(_exec "\"${_exec}\"")
 endif()
 set(PORTOLAN_EXEC "${_exec}")
-configure_file("${PORTOLAN_DESKTOP_TEMPLATE}" "${PORTOLAN_DESKTOP_FILE}" @ONLY)
-file(INSTALL "${PORTOLAN_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${PORTOLAN_APPLICATIONS}")
+# One file per destination: installs into two places may run at once.
+string(MD5 _destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(_entry "${PORTOLAN_DESKTOP_DIR}/${_destination}/${PORTOLAN_APP_ID}.desktop")
+configure_file("${PORTOLAN_DESKTOP_TEMPLATE}" "${_entry}" @ONLY)
+file(INSTALL "${_entry}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${PORTOLAN_APPLICATIONS}")
 
 # Menus and launchers learn an installed entry's link scheme from the folder's
 # mimeinfo.cache. A package manager refreshes it itself once the files are in

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the built tree with scripts/package (which
+# fails on lintian errors) and checks its dependencies and its files.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+fail() { echo "package_test: $*" >&2; exit 1; }
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+deb="$("$here/../../scripts/package" --no-build --out "$tmp" "$build")"
+[[ -f "$deb" ]] || fail "no package made"
+[[ "$(basename "$deb")" == portolan_*_amd64.deb || "$(basename "$deb")" == portolan_*_"$(dpkg --print-architecture)".deb ]] \
+    || fail "unexpected name $deb"
+
+info="$(dpkg-deb --info "$deb")"
+depends="$(dpkg-deb --field "$deb" Depends)"
+# What the programs link, found by dpkg-shlibdeps; Qt's xcb and SVG plug-ins
+# come with libqt6gui6 and libqt6svg6.
+names="$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")"
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsodium23; do
+    grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+done
+[[ "$(dpkg-deb --field "$deb" Package)" == portolan ]] || fail "$info"
+[[ -n "$(dpkg-deb --field "$deb" Description)" ]] || fail "no description"
+
+# The package holds exactly the installed files under /usr, owned by root, and
+# its programs are stripped and executable.
+contents="$(dpkg-deb --contents "$deb")"
+diff -u <(sed 's|^|/usr/|' "$here/installed_files.txt") \
+    <(awk '$1 !~ /^d/ { print substr($6, 2) }' <<<"$contents" | LC_ALL=C sort) \
+    || fail "the package's files differ from installed_files.txt"
+awk '$2 != "root/root" { exit 1 }' <<<"$contents" || fail "files not owned by root"
+for program in portolan portolan-query portolan-sign portolan-sim; do
+    grep -qE "^-rwxr-xr-x .* \./usr/bin/$program$" <<<"$contents" || fail "/usr/bin/$program is not 0755"
+done
+dpkg-deb -x "$deb" "$tmp/root"
+grep -qx "Exec=/usr/bin/portolan -url %u" "$tmp/root/usr/share/applications/org.portolan.Portolan.desktop" \
+    || fail "the menu entry does not start /usr/bin/portolan"
+echo "package_test: ok"
