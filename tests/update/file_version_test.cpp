@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include <sys/stat.h>
+
 using namespace stamp_fixture;
 
 namespace {
@@ -38,6 +42,7 @@ TEST(FileVersion, ReadsTheFourthNumberAndKeepsItWhenSigned)
     ASSERT_FALSE(image.isEmpty());
     ASSERT_TRUE(WriteFile(file, image));
     EXPECT_EQ(GetFileBuild(file), 65);
+    EXPECT_EQ(GetImageBuild(image), 65);
     ASSERT_TRUE(platform::SignFile(file, platform::MakeKeyPair().Seed));
     EXPECT_EQ(GetFileBuild(file), 65);
 }
@@ -72,9 +77,40 @@ TEST(FileVersion, ZeroWithoutStamp)
     }
     EXPECT_EQ(GetFileBuild(dir.filePath(QStringLiteral("missing"))), 0);
     EXPECT_EQ(GetFileBuild(dir.path()), 0);
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(GetFileBuild(pipe), 0) << "a named pipe is refused, not waited on";
     if (QFileInfo::exists(QStringLiteral("/bin/sh"))) {
         EXPECT_EQ(GetFileBuild(QStringLiteral("/bin/sh")), 0);
     }
+}
+
+// 65,535 note sections that all cover one megabyte of zeros, which reads as a
+// chain of empty notes: the whole file must be judged in one bounded pass.
+TEST(FileVersion, ManyOverlappingNoteSectionsAreJudgedPromptly)
+{
+    constexpr std::uint64_t HeaderSize = 64, Zeros = 1 << 20, EntrySize = 64, Sections = 65535;
+    const std::uint64_t tableOffset = HeaderSize + Zeros;
+    QByteArray image(qsizetype(tableOffset + Sections * EntrySize), '\0');
+    auto put = [&](std::uint64_t AAt, std::uint64_t AValue, int ASize) {
+        for (int i = 0; i < ASize; ++i)
+            image[qsizetype(AAt + i)] = char((AValue >> (8 * i)) & 0xFF);
+    };
+    image.replace(0, 6, QByteArray("\x7F" "ELF\x02\x01", 6)); // 64-bit, little-endian
+    put(0x28, tableOffset, 8);
+    put(0x3A, EntrySize, 2);
+    put(0x3C, Sections, 2);
+    for (std::uint64_t i = 0; i < Sections; ++i) {
+        const std::uint64_t entry = tableOffset + i * EntrySize;
+        put(entry + 4, 7, 4); // a note section
+        put(entry + 0x18, HeaderSize, 8);
+        put(entry + 0x20, Zeros, 8);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("many-notes"));
+    ASSERT_TRUE(WriteFile(file, image));
+    EXPECT_EQ(GetFileBuild(file), 0);
+    EXPECT_EQ(GetImageBuild(image), 0);
 }
 
 } // namespace
