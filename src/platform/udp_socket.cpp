@@ -33,6 +33,21 @@ std::uint16_t TUdpSocket::PeerPort() const
     return ntohs(FPeer.sin_port);
 }
 
+void TUdpSocket::SetReceiveBufferSize(int ABytes)
+{
+    if (FSocket >= 0)
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &ABytes, sizeof(ABytes));
+}
+
+int TUdpSocket::ReceiveBufferSize() const
+{
+    int bytes = 0;
+    socklen_t length = sizeof(bytes);
+    if (FSocket < 0 || ::getsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0)
+        return 0;
+    return bytes;
+}
+
 bool TUdpSocket::Send(const QString& AHost, std::uint16_t APort, const char* AData, std::size_t ASize)
 {
     if (FSocket < 0 || APort == 0 || AHost.isEmpty())

@@ -18,6 +18,12 @@ public:
     TUdpSocket(const TUdpSocket&) = delete;
     TUdpSocket& operator=(const TUdpSocket&) = delete;
 
+    // Asks the kernel to hold up to ABytes of datagrams that wait to be read;
+    // the system's limit (net.core.rmem_max) may grant less.
+    void SetReceiveBufferSize(int ABytes);
+    // The space the kernel grants, as it counts it.
+    int ReceiveBufferSize() const;
+
     // Resolves AHost (a name or dotted IPv4 address) and sends one datagram.
     // False when the host cannot be resolved, APort is 0 or the send fails.
     bool Send(const QString& AHost, std::uint16_t APort, const char* AData, std::size_t ASize);

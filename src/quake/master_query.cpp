@@ -5,11 +5,15 @@
 #include "quake/master_reply.h"
 
 #include <algorithm>
+#include <chrono>
 
 bool TQuakeServerList::MasterQuery(const QString& AHost, std::uint16_t APort)
 {
+    using TClock = std::chrono::steady_clock;
+    const auto deadline = TClock::now() + std::chrono::milliseconds(FMasterQueryLimitMs);
     std::vector<char> buffer(TQuakeServer::BufferSize, 0);
     platform::TUdpSocket socket;
+    socket.SetReceiveBufferSize(MasterReceiveBufferSize);
     socket.Send(AHost, APort, MasterRequest, MasterRequestSize);
 
     platform::TThread* self = platform::IsMainThread() ? nullptr : platform::TThread::Current();
@@ -19,7 +23,8 @@ bool TQuakeServerList::MasterQuery(const QString& AHost, std::uint16_t APort)
     int wait = MasterFirstWaitMs;
     // A master that kept sending would otherwise hold a terminating list forever.
     while (!terminated()) {
-        if (socket.Receive(buffer.data(), buffer.size(), wait) <= 0)
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        if (left <= 0 || socket.Receive(buffer.data(), buffer.size(), static_cast<int>(std::min<long long>(wait, left))) <= 0)
             break;
         wait = MasterNextWaitMs;
         if (const auto records = ReadMasterReply(buffer.data(), buffer.size())) {
@@ -27,7 +32,10 @@ bool TQuakeServerList::MasterQuery(const QString& AHost, std::uint16_t APort)
             for (const TMasterRecord& record : *records) {
                 if (terminated())
                     break;
+                // Counted all the same, so every other server keeps its place in the reply.
                 ++counter;
+                if (!record.Queryable)
+                    continue;
                 platform::TWriteLock lock(Sync);
                 int index = IndexOf(record.Host, record.Port);
                 if (index < 0) {

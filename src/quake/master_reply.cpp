@@ -24,6 +24,9 @@ std::optional<std::vector<TMasterRecord>> ReadMasterReply(const char* ABuffer, s
         TMasterRecord record;
         record.Host = QStringLiteral("%1.%2.%3.%4").arg(bytes[p + 1]).arg(bytes[p + 2]).arg(bytes[p + 3]).arg(bytes[p + 4]);
         record.Port = static_cast<std::uint16_t>(bytes[p + 5] * 256 + bytes[p + 6]);
+        const std::uint32_t address = std::uint32_t(bytes[p + 1]) << 24 | std::uint32_t(bytes[p + 2]) << 16
+            | std::uint32_t(bytes[p + 3]) << 8 | bytes[p + 4];
+        record.Queryable = record.Port != 0 && address != 0 && address != 0xFFFFFFFF && (address >> 28) != 0xE;
         records.push_back(std::move(record));
     }
     return records;

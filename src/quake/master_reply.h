@@ -11,6 +11,9 @@ struct TMasterRecord
 {
     QString Host; // dotted IPv4
     std::uint16_t Port = 0;
+    // False for an address that no game server can have: port 0, 0.0.0.0,
+    // the limited broadcast 255.255.255.255 or multicast 224.0.0.0/4.
+    bool Queryable = true;
 };
 
 // The 33-byte request that asks a master for the servers of protocol 68.

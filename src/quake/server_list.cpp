@@ -24,7 +24,7 @@ std::optional<std::pair<QString, std::uint16_t>> SplitHostname(const QString& AH
 
 } // namespace
 
-TQuakeServerList::TQuakeServerList() = default;
+TQuakeServerList::TQuakeServerList(int AMasterQueryLimitMs) : FMasterQueryLimitMs(AMasterQueryLimitMs) {}
 
 TQuakeServerList::~TQuakeServerList()
 {
@@ -61,6 +61,8 @@ void TQuakeServerList::SetOnReceived(TQuakeServerReceived AHandler)
 
 int TQuakeServerList::IndexOf(const QString& AHost, std::uint16_t APort, int AFrom)
 {
+    if (AFrom == 0)
+        return FAddressIndex.Find(Servers, AHost, APort);
     for (int i = AFrom; i < static_cast<int>(Servers.size()); ++i) {
         const TQuakeServer& server = *Servers[i];
         // Host and Port never change after construction: no server lock needed.
@@ -153,6 +155,7 @@ void TQuakeServerList::Remove(const std::function<int()>& AFind, bool AEvery)
         for (int at = AFind(); at >= 0; at = AEvery ? AFind() : -1) {
             removed.push_back(std::move(Servers[at]));
             Servers.erase(Servers.begin() + at);
+            FAddressIndex.Reset();
         }
     }
     removed.clear();

@@ -3,6 +3,7 @@
 #include "platform/rwlock.h"
 #include "platform/thread.h"
 #include "quake/server.h"
+#include "quake/server_index.h"
 
 #include <QString>
 
@@ -21,8 +22,16 @@ public:
     static constexpr std::uint16_t DefaultMasterPort = 27950;
     static constexpr int MasterFirstWaitMs = 1000;
     static constexpr int MasterNextWaitMs = 100;
+    // A master sends its whole list in well under a second; one that never
+    // stops must not hold the query for ever.
+    static constexpr int MasterLimitMs = 30000;
+    // Room in the kernel for a master's burst while the records are being
+    // added: 100,000 addresses sent back to back take about 1.2 MB as the
+    // kernel counts it. The system's net.core.rmem_max may grant less.
+    static constexpr int MasterReceiveBufferSize = 4 << 20;
 
-    TQuakeServerList();
+    // AMasterQueryLimitMs: the longest a master query goes on receiving.
+    explicit TQuakeServerList(int AMasterQueryLimitMs = MasterLimitMs);
     virtual ~TQuakeServerList();
 
     TQuakeServerList(const TQuakeServerList&) = delete;
@@ -42,7 +51,8 @@ public:
     void DeleteServer(const QString& AHost, std::uint16_t APort);
 
     // Asks the master at AHost:APort for the game servers and adds or numbers
-    // each one. True when a master reply arrived.
+    // each one. Addresses no game server can have are numbered but not added.
+    // True when a master reply arrived.
     bool MasterQuery(const QString& AHost, std::uint16_t APort);
     // MasterQuery on the list's master thread, then AFinishProc on the main
     // thread. Does nothing while the previous master query still runs.
@@ -69,8 +79,11 @@ protected:
     TQuakeServer* Append(std::unique_ptr<TQuakeServer> AServer, const std::function<int()>& AFind);
     void Remove(const std::function<int()>& AFind, bool AEvery);
 
+    // Lookups by host and port, beside Servers; the order of Servers is its own.
+    TServerAddressIndex FAddressIndex;
     platform::TGuarded<TQuakeServerReceived> FReceived; // set on the main thread, copied by the workers
     std::unique_ptr<platform::TThread> FMasterQueryThread;
+    const int FMasterQueryLimitMs;
     // Advanced under the write lock; the workers' finish test reads it without.
     std::atomic<std::int32_t> FQueryAllIndex{0};
     std::vector<std::unique_ptr<platform::TThread>> FQueryAllThreads;

@@ -3,6 +3,7 @@
 
 #include "helper/helper.h"
 #include "platform/main_thread.h"
+#include "platform/udp_socket.h"
 #include "support/pump.h"
 #include "support/udp_fixture.h"
 
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -71,6 +74,31 @@ TEST(MasterReply, RecordWalk)
         const auto records = Walk(t.Datagram);
         ASSERT_TRUE(records.has_value());
         EXPECT_EQ(Addresses(*records), t.Expected);
+    }
+}
+
+TEST(MasterReply, AddressesNoGameServerCanHaveAreMarked)
+{
+    const struct
+    {
+        std::string Record;
+        bool Queryable;
+    } cases[] = {
+        {Record(0, 0, 0, 0, 27960), false},       // this host, no server
+        {Record(10, 0, 0, 1, 0), false},          // port 0
+        {Record(255, 255, 255, 255, 27960), false}, // limited broadcast
+        {Record(224, 0, 0, 1, 27960), false},     // multicast, first and last
+        {Record(239, 255, 255, 255, 27960), false},
+        {Record(0, 0, 0, 1, 27960), true},
+        {Record(10, 0, 0, 1, 1), true},
+        {Record(223, 255, 255, 255, 27960), true},
+        {Record(240, 0, 0, 1, 27960), true},
+        {Record(255, 255, 255, 254, 65535), true},
+    };
+    for (const auto& c : cases) {
+        const auto records = Walk(Header + c.Record);
+        ASSERT_EQ(records->size(), 1u);
+        EXPECT_EQ(records->front().Queryable, c.Queryable) << Addresses(*records).join(QString()).toStdString();
     }
 }
 
@@ -215,6 +243,98 @@ TEST(MasterQuery, LaterDatagramsMustFollowWithinTheShortWait)
     TQuakeServerList list;
     EXPECT_FALSE(list.MasterQuery(Loopback, master.Port()));
     EXPECT_EQ(list.GetServerCount(), 0);
+}
+
+// Impossible addresses are neither listed nor queried, yet keep their place in
+// the numbering.
+TEST(MasterQuery, ImpossibleAddressesAreSkippedButCounted)
+{
+    TFakeUdpServer master(Script({{0, Header + Record(127, 0, 0, 11, 1) + Record(0, 0, 0, 0, 27960) +
+                                          Record(127, 0, 0, 11, 2) + Record(255, 255, 255, 255, 27960) +
+                                          Record(224, 0, 0, 1, 27960) + Record(127, 0, 0, 11, 0) +
+                                          Record(239, 1, 2, 3, 27960) + Record(127, 0, 0, 11, 3) + EndMarker}}));
+    TQuakeServerList list;
+    EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
+    ExpectListed(list, {{H1, 1, 1}, {H1, 2, 3}, {H1, 3, 8}});
+}
+
+// 100,000 addresses in 511 full datagrams sent back to back: every one is
+// listed once, in the order of the reply. The kernel must hold the burst while
+// the records go into the list.
+TEST(MasterQuery, HundredThousandAddressesAtFullSpeedAreKeptWhole)
+{
+    constexpr int Count = 100'000;
+    constexpr int PerDatagram = 196;
+    auto address = [](int AIndex) { return std::array<int, 4>{10, (AIndex >> 16) & 0xFF, (AIndex >> 8) & 0xFF, AIndex & 0xFF}; };
+    std::vector<QByteArray> datagrams;
+    for (int first = 0; first < Count; first += PerDatagram) {
+        std::string datagram = Header;
+        for (int i = first; i < std::min(Count, first + PerDatagram); ++i) {
+            const auto a = address(i);
+            datagram += Record(a[0], a[1], a[2], a[3], 27960 + i % 7);
+        }
+        if (first + PerDatagram >= Count)
+            datagram += EndMarker;
+        datagrams.push_back(QByteArray::fromStdString(datagram));
+    }
+    ASSERT_EQ(datagrams.size(), 511u);
+    {
+        // The kernel counts about 2.3 KB per datagram of this burst.
+        platform::TUdpSocket probe;
+        probe.SetReceiveBufferSize(TQuakeServerList::MasterReceiveBufferSize);
+        if (probe.ReceiveBufferSize() < 2 << 20)
+            GTEST_SKIP() << "net.core.rmem_max lets a socket hold only " << probe.ReceiveBufferSize()
+                         << " bytes, less than this burst needs";
+    }
+    TFakeUdpServer master([&](TFakeUdpServer& AMaster, const QByteArray&, const sockaddr_in& AFrom) {
+        for (const QByteArray& datagram : datagrams)
+            AMaster.SendTo(AFrom, datagram);
+    });
+
+    TQuakeServerList list;
+    EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
+    platform::TReadLock lock(list.Sync);
+    ASSERT_EQ(list.Servers.size(), std::size_t(Count));
+    int wrong = 0;
+    for (int i = 0; i < Count; ++i) {
+        const TQuakeServer& server = *list.Servers[std::size_t(i)];
+        const auto a = address(i);
+        const QString host = QStringLiteral("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
+        if (server.Host != host || server.Port != 27960 + i % 7 || server.MasterId != i + 1) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "position " << i << ": " << server.Host.toStdString() << ":" << server.Port << " #"
+                              << server.MasterId;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A master that never stops sending fresh addresses: the query ends at its
+// limit (without one it would never end) with what had arrived, in order.
+TEST(MasterQuery, MasterThatNeverStopsIsCutOffAtTheLimit)
+{
+    std::atomic<int> sent{0};
+    TFakeUdpServer master([&](TFakeUdpServer& AMaster, const QByteArray&, const sockaddr_in& AFrom) {
+        for (int i = 0; !AMaster.Stopping(); ++i) {
+            AMaster.SendTo(AFrom, QByteArray::fromStdString(Header + Record(10, 1, i >> 8 & 0xFF, i & 0xFF, 1 + i / 65536)));
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    constexpr int LimitMs = 1500;
+    TQuakeServerList list(LimitMs);
+    EXPECT_TRUE(list.MasterQuery(Loopback, master.Port()));
+    const int sentAtReturn = sent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(sent.load(), sentAtReturn) << "the master was still sending";
+
+    const auto listed = Listed(list);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_LE(int(listed.size()), sentAtReturn);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].Host, QStringLiteral("10.1.%1.%2").arg(i >> 8 & 0xFF).arg(i & 0xFF)) << i;
+        EXPECT_EQ(listed[i].MasterId, int(i + 1)) << i;
+    }
 }
 
 TEST(MasterQueryAsync, SilentMasterEndsAfterTheFirstWaitAndCallsDuringItAreDropped)

@@ -146,6 +146,34 @@ TEST(ServerListLookup, ConcurrentCreatesAddEachAddressOnce)
     EXPECT_EQ(list.GetServerCount(), 50);
 }
 
+// Lookups go through an index beside the list; it must follow records put
+// into the list directly and positions that move when one is removed.
+TEST(ServerListLookup, ByAddressFollowsAppendsAndRemovals)
+{
+    TQuakeServerList list;
+    std::atomic<int> freed{0};
+    for (std::uint16_t port = 1; port <= 5; ++port)
+        list.GetServer(QStringLiteral("h"), port, true);
+    EXPECT_EQ(list.GetServer(QStringLiteral("H"), 3, false), list.GetServer(2));
+    {
+        platform::TWriteLock lock(list.Sync);
+        list.Servers.push_back(std::make_unique<TCountedServer>(QStringLiteral("direct"), 9, freed));
+    }
+    EXPECT_EQ(list.GetServer(QStringLiteral("DIRECT"), 9, false), list.GetServer(5));
+
+    list.DeleteServer(1);
+    list.DeleteServer(QStringLiteral("h"), 4);
+    const std::pair<std::uint16_t, int> expected[] = {{1, 0}, {2, -1}, {3, 1}, {4, -1}, {5, 2}};
+    for (const auto& [port, position] : expected) {
+        EXPECT_EQ(list.GetServer(QStringLiteral("h"), port, false), position < 0 ? nullptr : list.GetServer(position))
+            << port;
+    }
+    EXPECT_EQ(list.GetServer(QStringLiteral("direct"), 9, false), list.GetServer(3));
+    TQuakeServer* again = list.GetServer(QStringLiteral("h"), 2, true);
+    EXPECT_EQ(again, list.GetServer(4)) << "added again at the end";
+    EXPECT_EQ(list.GetServerCount(), 5);
+}
+
 struct TRunProbe
 {
     void Install(TQuakeServerList& AList)
