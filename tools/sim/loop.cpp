@@ -149,7 +149,7 @@ void TSimLoop::ServeServer(std::size_t AIndex, std::vector<TPending>& AQueue)
         if (n < 0)
             return;
         const bool info = StartsWith(buffer, n, InfoRequest);
-        if (!info && !StartsWith(buffer, n, StatusRequest))
+        if ((!info && !StartsWith(buffer, n, StatusRequest)) || AQueue.size() >= MaxPending)
             continue;
         const std::size_t prefix = std::strlen(info ? InfoRequest : StatusRequest);
         AQueue.push_back({TClock::now() + std::chrono::milliseconds(server.DelayMs), AIndex, from, info,

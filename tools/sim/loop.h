@@ -10,6 +10,8 @@
 class TSimLoop
 {
 public:
+    static constexpr int DefaultMaxPending = 100'000;
+
     TSimLoop() = default;
     ~TSimLoop();
     TSimLoop(const TSimLoop&) = delete;
@@ -21,6 +23,10 @@ public:
               std::string& AError);
     // Answers requests until ASeconds have passed.
     void Run(int ASeconds);
+
+    // Replies waiting for their delay at most; a flood of requests beyond is
+    // dropped, so memory stays bounded whatever the delays.
+    std::size_t MaxPending = DefaultMaxPending;
 
 private:
     struct TPending;

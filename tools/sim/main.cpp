@@ -28,7 +28,9 @@ const char Usage[] =
     "  --seed S            seed of the network: same seed, same network (default 1)\n"
     "  --lifetime SECONDS  exit by itself after this time (default 600)\n"
     "  --server-address A  first game server address, loopback (default 127.1.0.1)\n"
-    "  --server-port P     game server port, 0 for any free port (default 27960)\n";
+    "  --server-port P     game server port, 0 for any free port (default 27960)\n"
+    "  --max-pending N     replies held back for their delay at most; requests\n"
+    "                      beyond are dropped, as by a busy server (default 100000)\n";
 
 int UsageError(const std::string& AMessage)
 {
@@ -42,7 +44,8 @@ std::optional<T> ReadNumber(const std::string& AText, T ALow, T AHigh)
     T value{};
     const char* end = AText.data() + AText.size();
     const auto [at, error] = std::from_chars(AText.data(), end, value);
-    if (error != std::errc() || at != end || AText.empty() || value < ALow || value > AHigh)
+    // Written so that a NaN, which compares false with everything, fails too.
+    if (error != std::errc() || at != end || AText.empty() || !(value >= ALow && value <= AHigh))
         return std::nullopt;
     return value;
 }
@@ -85,6 +88,7 @@ int main(int argc, char** argv)
     std::uint32_t masterAddress = 0x7F000001;
     std::uint16_t masterPort = 27950;
     int lifetime = 600;
+    int maxPending = TSimLoop::DefaultMaxPending;
 
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
@@ -137,6 +141,11 @@ int main(int argc, char** argv)
             ok = seed.has_value();
             if (ok)
                 network.Seed = *seed;
+        } else if (name == "--max-pending") {
+            const auto count = ReadNumber<int>(value, 1, 10'000'000);
+            ok = count.has_value();
+            if (ok)
+                maxPending = *count;
         } else if (name == "--lifetime") {
             const auto seconds = ReadNumber<int>(value, 1, 7 * 86400);
             ok = seconds.has_value();
@@ -164,6 +173,7 @@ int main(int argc, char** argv)
 
     std::vector<TSimServer> servers = BuildNetwork(network);
     TSimLoop loop;
+    loop.MaxPending = static_cast<std::size_t>(maxPending);
     std::string error;
     if (!loop.Bind(servers, masterAddress, masterPort, error)) {
         std::fprintf(stderr, "portolan-sim: %s\n", error.c_str());
