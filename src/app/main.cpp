@@ -24,6 +24,8 @@ int main(int argc, char** argv)
                                                  QCoreApplication::applicationFilePath());
     mainWindow->Initialize();
     const int status = mainWindow->IsClosed() ? mainWindow->ExitCode() : app.exec();
+    // A dialog that ended before any event loop ran (link mode) still waits to be freed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::SetApplicationTerminated(true);
     mainWindow.reset();
     return status;

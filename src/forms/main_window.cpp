@@ -2,6 +2,7 @@
 
 #include "forms/application.h"
 #include "forms/command_line.h"
+#include "forms/connect_dialog.h"
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"
 #include "forms/update_dialog.h"
@@ -9,6 +10,7 @@
 #include "platform/scheme_registration.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
+#include "uri/uri.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -242,10 +244,20 @@ void TFrmMain::Initialize()
     const std::optional<QString> link = SwitchArgument(FArguments, QStringLiteral("-url"));
     if (link && !IsSwitchWithoutArgument(FArguments, QStringLiteral("-url"))) {
         QString problem;
-        if (!LinkPort(*link, problem)) {
+        const std::optional<std::uint16_t> port = LinkPort(*link, problem);
+        if (!port) {
             Refuse(problem);
             return;
         }
+        const TURI uri(*link);
+        // The game would read what follows a semicolon or a quote in its
+        // command line as console commands of the link's choosing.
+        if (!TFrmConnect::IsSafePassword(uri.Password())) {
+            Refuse(QStringLiteral("The password of the server link holds a double quote, a semicolon or a control "
+                                  "character, which the game would take for commands. Nothing was started."));
+            return;
+        }
+        new TFrmConnect(this, uri.Host(), *port, uri.Password());
         close();
         return;
     }

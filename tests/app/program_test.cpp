@@ -1,5 +1,8 @@
+#include "forms/settings_file.h"
 #include "platform/desktop_names.h"
 #include "platform/scheme_registration.h"
+#include "support/fake_game.h"
+#include "support/game_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +49,32 @@ protected:
 
 } // namespace
 
-TEST_F(Program, ALinkEndsTheProgramWithoutRegisteringAndLeavesTheSettingsFile)
+TEST_F(Program, AJoinableLinkStartsTheGameAndEndsTheProgram)
 {
-    Process.setArguments({QStringLiteral("-URL"), QStringLiteral("portolan://127.0.0.1:27960")});
+    QTemporaryDir folder;
+    TFakeGame game(folder.path());
+    ASSERT_TRUE(game.Ready());
+    const QString settings = Data() + QStringLiteral("/Portolan/settings.dat");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    ASSERT_TRUE(WriteSettingsFile(settings, game.Path()));
+    TFakeGameServer server(TFakeGameServer::TState{.NeedPass = true});
+
+    Process.setArguments({QStringLiteral("-URL"),
+                          QStringLiteral("portolan://me:open%20sesame@127.0.0.1:%1").arg(server.Port())});
     Process.start();
     ASSERT_TRUE(Process.waitForFinished(20000));
     EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Process.exitCode(), 0);
-    EXPECT_EQ(QFileInfo(Data() + QStringLiteral("/Portolan/settings.dat")).size(), 8);
+    ASSERT_TRUE(game.WaitForStarts(1));
+    const auto starts = game.Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].WorkingDir, QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(starts[0].Args,
+              QStringList({QStringLiteral("+set"), QStringLiteral("fs_game"), QStringLiteral("baseq3"),
+                           QStringLiteral("+set"), QStringLiteral("com_hunkMegs"), QStringLiteral("128"),
+                           QStringLiteral("+set"), QStringLiteral("password"), QStringLiteral("open%20sesame"),
+                           QStringLiteral("+connect"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
+    EXPECT_EQ(QFileInfo(settings).size(), 8 + 2 * game.Path().size());
     EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
 }
 

@@ -4,12 +4,16 @@
 #include "forms/update_dialog.h"
 
 #include "forms/gui_helpers.h"
+#include "support/fake_game.h"
+#include "support/game_server.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,18 +125,23 @@ TEST_F(Startup, AnEmptyStoredPathOrANewerFileOpensTheDialog)
     EXPECT_TRUE(SettingsShown) << "but no file exists at it";
 }
 
-TEST_F(Startup, LinkModeParsesTheFirstLinkAndEndsWithoutRegisteringOrRefreshing)
+TEST_F(Startup, LinkModeJoinsTheFirstLinkAndEndsWithoutRegisteringOrRefreshing)
 {
+    QTemporaryDir folder;
+    TFakeGame game(folder.path());
+    ASSERT_TRUE(game.Ready());
+    TFakeGameServer server;
+    const QString port = QString::number(server.Port());
     const QStringList argumentLists[] = {
-        {QStringLiteral("-url"), QStringLiteral("portolan://127.0.0.1:27961")},
-        {QStringLiteral("-URL"), QStringLiteral("portolan://host")},
-        {QStringLiteral("first"), QStringLiteral("-Url"), QStringLiteral("portolan://pw:x@[::1]:5/")},
-        {QStringLiteral("-uRl"), QStringLiteral("s://h:65535"), QStringLiteral("-url"), QStringLiteral("bad")},
-        {QStringLiteral("-url"), QStringLiteral("s://h:$1F")},
+        {QStringLiteral("-url"), QStringLiteral("portolan://127.0.0.1:") + port},
+        {QStringLiteral("first"), QStringLiteral("-Url"), QStringLiteral("portolan://pw:x@127.0.0.1:%1/").arg(port)},
+        {QStringLiteral("-uRl"), QStringLiteral("s://127.0.0.1:") + port, QStringLiteral("-url"), QStringLiteral("bad")},
+        {QStringLiteral("-URL"), QStringLiteral("s://127.0.0.1:$%1").arg(server.Port(), 0, 16)},
     };
+    std::size_t joins = 0;
     for (const QStringList& arguments : argumentLists) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        QFile::remove(Xdg.SettingsFile());
+        ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game.Path()));
         Start(arguments);
         EXPECT_TRUE(Message.isEmpty()) << Message.toStdString();
         EXPECT_TRUE(Main->IsClosed());
@@ -142,8 +151,35 @@ TEST_F(Startup, LinkModeParsesTheFirstLinkAndEndsWithoutRegisteringOrRefreshing)
         EXPECT_FALSE(Registered());
         EXPECT_EQ(RefreshAll->count(), 0);
         EXPECT_EQ(Main->findChild<TFrmUpdate*>(), nullptr) << "no update check";
-        EXPECT_EQ(QFileInfo(Xdg.SettingsFile()).size(), 8) << "the settings are written on exit";
+        EXPECT_EQ(QFileInfo(Xdg.SettingsFile()).size(), 8 + 2 * game.Path().size()) << "the settings are written on exit";
+        ASSERT_TRUE(game.WaitForStarts(++joins));
+        EXPECT_EQ(game.Starts().back().Args.mid(6),
+                  QStringList({QStringLiteral("+connect"), QStringLiteral("127.0.0.1:") + port}));
     }
+}
+
+// The game reads a semicolon or a quote in its command line as the start of
+// console commands, so a link must not be able to smuggle them in.
+TEST_F(Startup, ALinkWhosePasswordCouldRunCommandsIsRefusedAndStartsNothing)
+{
+    QTemporaryDir folder;
+    TFakeGame game(folder.path());
+    ASSERT_TRUE(game.Ready());
+    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game.Path()));
+    TFakeGameServer server(TFakeGameServer::TState{.NeedPass = true});
+    for (const QString& password : {QStringLiteral("x;quit"), QStringLiteral("a\"b"), QStringLiteral("tab\tbed"),
+                                   QStringLiteral("nul\x01")}) {
+        SCOPED_TRACE(password.toStdString());
+        Message.clear();
+        Start({QStringLiteral("-url"), QStringLiteral("portolan://name:%1@127.0.0.1:%2").arg(password).arg(server.Port())});
+        EXPECT_TRUE(Message.contains(QLatin1String("password"))) << Message.toStdString();
+        EXPECT_FALSE(Message.contains(password)) << "the password is not shown";
+        EXPECT_TRUE(Main->IsClosed());
+        EXPECT_NE(Main->ExitCode(), 0);
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+    QTest::qWait(100);
+    EXPECT_TRUE(game.Starts().empty());
 }
 
 TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)

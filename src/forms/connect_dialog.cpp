@@ -1,0 +1,301 @@
+#include "forms/connect_dialog.h"
+
+#include "forms/image_list.h"
+#include "forms/main_window.h"
+#include "platform/rwlock.h"
+#include "quake/server.h"
+#include "quake/server_list.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ClientWidth = 425;
+constexpr int ClientHeight = 158;
+constexpr int PanelHeight = 61;
+constexpr int Margin = 16;
+constexpr int PollIntervalMs = 2000;
+
+// Every mode but the background and the sort order.
+const TStripModes CaptionModes = {smColor, smExtColor, smBlink, smFade, smReplace,
+                                  smAlpha, smTeam, smStop, smMultiWhiteSpace, smDoubleCarrets};
+
+// Calibri, or its metric twin where it is not installed.
+QFont LabelFont(int APixelSize, bool ABold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
+    font.setPixelSize(APixelSize);
+    font.setBold(ABold);
+    return font;
+}
+
+// Refuses, typed or pasted, what the password box must not hold.
+class TPasswordValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& AInput, int&) const override
+    {
+        return AInput.contains(QLatin1Char('"')) || AInput.contains(QLatin1Char(';')) ? Invalid : Acceptable;
+    }
+};
+
+} // namespace
+
+TFrmConnect::TFrmConnect(TFrmMain* AOwner, const QString& AHost, std::uint16_t APort, const QString& APassword)
+    : TFrmConnect(AOwner, AOwner->Servers->GetServer(AHost, APort, true), APassword)
+{
+}
+
+TFrmConnect::TFrmConnect(TFrmMain* AOwner, TQuakeServer* AServer, const QString& APassword)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , Server(AServer)
+    , FOwner(AOwner)
+{
+    setObjectName(QStringLiteral("FrmConnect"));
+    setWindowTitle(QStringLiteral("Connecting..."));
+    setWindowIcon(ApplicationIcon());
+    setFixedSize(ClientWidth, ClientHeight);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    CreateControls();
+
+    if (!APassword.isEmpty()) {
+        platform::TWriteLock lock(Server->Sync);
+        Server->Password = APassword;
+    }
+    // The end of a join frees the dialog; its owner never sees it again.
+    FormCreate();
+    deleteLater();
+}
+
+void TFrmConnect::CreateControls()
+{
+    LabelHeading = new QLabel(QStringLiteral("Connecting..."), this);
+    LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
+    LabelHeading->setFont(LabelFont(22, true));
+    QPalette heading = LabelHeading->palette();
+    heading.setColor(QPalette::WindowText, heading.color(QPalette::Link));
+    LabelHeading->setPalette(heading);
+    LabelHeading->move(Margin, Margin);
+    LabelHeading->adjustSize();
+
+    LabelMessage = new QLabel(QStringLiteral("Querying server..."), this);
+    LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
+    LabelMessage->setFont(LabelFont(16, false));
+    LabelMessage->move(Margin, 64);
+    LabelMessage->resize(ClientWidth - 2 * Margin, LabelMessage->sizeHint().height());
+    LabelMessage->hide();
+
+    EditPassword = new QLineEdit(this);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    EditPassword->setValidator(new TPasswordValidator(EditPassword));
+    EditPassword->setGeometry(Margin, 64, 200, 24);
+    EditPassword->hide();
+
+    LabelPassword = new QLabel(QStringLiteral("Server requires a password:"), this);
+    LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
+    LabelPassword->setBuddy(EditPassword);
+    LabelPassword->adjustSize();
+    LabelPassword->move(Margin, 64 - LabelPassword->height() - 2);
+    LabelPassword->hide();
+
+    Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setBackgroundRole(QPalette::Window);
+    Panel->setAutoFillBackground(true);
+    Panel->setStyleSheet(QStringLiteral("QFrame#Panel { border: none; border-top: 1px solid palette(mid); }"));
+    auto* buttons = new QHBoxLayout(Panel);
+    buttons->setContentsMargins(Margin, 0, Margin, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch();
+
+    Button2 = new QPushButton(QStringLiteral("Force connect"), Panel);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setDefault(true);
+    Button2->setMinimumSize(97, 25);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(Button2);
+
+    Button1 = new QPushButton(QStringLiteral("Cancel"), Panel);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setMinimumSize(75, 25);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(Button1);
+
+    setTabOrder(EditPassword, Button2);
+    setTabOrder(Button2, Button1);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(PollIntervalMs);
+    connect(Timer, &QTimer::timeout, this, &TFrmConnect::TimerTimer);
+
+    // Esc, Cancel and the close box reject, Force connect accepts: either way
+    // no poll result may reach the dialog from now on.
+    connect(this, &QDialog::finished, this, &TFrmConnect::FormClose);
+}
+
+void TFrmConnect::resizeEvent(QResizeEvent* AEvent)
+{
+    QDialog::resizeEvent(AEvent);
+    Panel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
+}
+
+void TFrmConnect::FormCreate()
+{
+    setFont(QApplication::font());
+    Server->StatusQuery();
+    Timer->start();
+    TryConnect();
+    Timer->stop();
+    if (result() != QDialog::Accepted)
+        return;
+    if (EditPassword->isVisibleTo(this)) {
+        platform::TWriteLock lock(Server->Sync);
+        Server->Password = EditPassword->text();
+    }
+    StartQuake();
+}
+
+void TFrmConnect::FormClose()
+{
+    Timer->stop();
+}
+
+void TFrmConnect::TryConnect()
+{
+    if (!Timer->isActive())
+        return;
+
+    enum class TState { Querying, Offline, Password, Full, Joinable };
+    TState state;
+    {
+        platform::TReadLock lock(Server->Sync);
+        setWindowTitle(Server->GetServerName(CaptionModes));
+        const QString address = Server->GetHostName();
+        LabelHeading->setText(QStringLiteral("Connecting to %1 (%2ms)")
+                                  .arg(address, QLocale().toString(Server->Ping, 'f', 2)));
+        LabelHeading->adjustSize();
+        const int needed = LabelHeading->width() + 2 * LabelHeading->x();
+        if (width() < needed)
+            setFixedSize(needed, ClientHeight);
+
+        if (Server->IsUninitialized())
+            state = TState::Querying;
+        else if (Server->IsTimeout())
+            state = TState::Offline;
+        else if (Server->IsPassword() && Server->Password.isEmpty())
+            state = TState::Password;
+        else if (Server->IsFull())
+            state = TState::Full;
+        else
+            state = TState::Joinable;
+
+        if (state == TState::Querying) {
+            LabelHeading->setText(QStringLiteral("Connecting to %1").arg(address));
+            LabelHeading->adjustSize();
+        }
+    }
+
+    const auto showMessage = [this](const QString& AText) {
+        LabelMessage->setText(AText);
+        LabelMessage->show();
+        LabelPassword->hide();
+        EditPassword->hide();
+    };
+    switch (state) {
+    case TState::Querying:
+        showMessage(QStringLiteral("Querying server..."));
+        break;
+    case TState::Offline:
+        showMessage(QStringLiteral("Server seems to be offline."));
+        break;
+    case TState::Password:
+        LabelMessage->hide();
+        LabelPassword->show();
+        EditPassword->show();
+        break;
+    case TState::Full:
+        showMessage(QStringLiteral("Server is full. Will auto-connect as a slot gets available."));
+        break;
+    case TState::Joinable:
+        if (isVisible())
+            done(QDialog::Accepted);
+        else
+            setResult(QDialog::Accepted);
+        return;
+    }
+
+    if (isVisible())
+        return;
+    CenterOnDesktop();
+    if (EditPassword->isVisibleTo(this))
+        EditPassword->setFocus();
+    else
+        Button2->setFocus();
+    exec();
+}
+
+void TFrmConnect::CenterOnDesktop()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFrmConnect::TimerTimer()
+{
+    // A completion that comes after the dialog has gone finds the pointer empty.
+    const QPointer<TFrmConnect> self(this);
+    Server->StatusQueryAsync([self] {
+        if (self)
+            self->StatusQueryDone();
+    });
+}
+
+void TFrmConnect::StatusQueryDone()
+{
+    if (!Timer->isActive())
+        return;
+    // The next poll comes a full interval after this result.
+    Timer->start();
+    TryConnect();
+}
+
+void TFrmConnect::StartQuake()
+{
+    const QString params = Server->GetCommandParams();
+    const QString path = FOwner->QuakePath;
+    // No shell: the parameters are split at blanks outside double quotes.
+    // A game that cannot start is not reported.
+    QProcess::startDetached(path, QProcess::splitCommand(params), QFileInfo(path).absolutePath());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            window->showMinimized();
+    }
+}
+
+bool TFrmConnect::IsSafePassword(const QString& APassword)
+{
+    return std::none_of(APassword.begin(), APassword.end(), [](QChar AChar) {
+        return AChar == QLatin1Char('"') || AChar == QLatin1Char(';') || AChar.category() == QChar::Other_Control;
+    });
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TFrmMain;
+class TQuakeServer;
+
+// Joins one game server. The whole join runs inside the constructor: a
+// joinable server is joined at once without the dialog ever showing;
+// otherwise the dialog shows why, polls the server every 2000 ms and joins as
+// soon as it can, or when the user forces it. The object frees itself once
+// control is back in the event loop, so callers keep no pointer to it.
+//
+// The dialog is a top-level window of its own (no parent widget), so it has a
+// task-bar entry even while the main window is hidden.
+class TFrmConnect : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Looks the server up in AOwner's list, adding it when it is not there.
+    TFrmConnect(TFrmMain* AOwner, const QString& AHost, std::uint16_t APort, const QString& APassword);
+    // A non-empty APassword replaces the server's stored one.
+    TFrmConnect(TFrmMain* AOwner, TQuakeServer* AServer, const QString& APassword);
+
+    // One evaluation of the server's state. Shows the dialog modally (and
+    // returns when it has ended) unless it is already visible; a joinable
+    // server ends the dialog with the result to connect.
+    void TryConnect();
+    // Starts the game for Server and minimises the program's windows.
+    void StartQuake();
+
+    // Whether APassword may be handed to the game: a double quote, a semicolon
+    // or a control character would let it end the value or start console
+    // commands of its own.
+    static bool IsSafePassword(const QString& APassword);
+
+    TQuakeServer* Server = nullptr;
+
+    QLabel* LabelHeading = nullptr;
+    QLabel* LabelMessage = nullptr;
+    QLabel* LabelPassword = nullptr;
+    QLineEdit* EditPassword = nullptr;
+    QFrame* Panel = nullptr;
+    QPushButton* Button2 = nullptr; // "Force connect"
+    QPushButton* Button1 = nullptr; // "Cancel"
+    QTimer* Timer = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+    void FormCreate();
+    void FormClose();
+    void TimerTimer();
+    void StatusQueryDone();
+
+private:
+    void CreateControls();
+    void CenterOnDesktop();
+
+    TFrmMain* FOwner;
+};
