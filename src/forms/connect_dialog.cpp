@@ -52,7 +52,7 @@ public:
 
     State validate(QString& AInput, int&) const override
     {
-        return AInput.contains(QLatin1Char('"')) || AInput.contains(QLatin1Char(';')) ? Invalid : Acceptable;
+        return TFrmConnect::IsSafePassword(AInput) ? Acceptable : Invalid;
     }
 };
 

@@ -46,7 +46,8 @@ protected:
     {
         // A server that never answered is named "noname" in the caption.
         return X.XDoTool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--name"), QStringLiteral("^noname$")})
+                          QStringLiteral("--name"), QStringLiteral("^noname$")},
+                         30000)
             .value_or(QString())
             .section(QLatin1Char('\n'), 0, 0);
     }

@@ -186,6 +186,8 @@ TEST_F(ConnectTest, ATypedPasswordDropsQuotesAndSemicolonsAndStaysWithTheServer)
         ADialog->EditPassword->clear();
         ADialog->EditPassword->insert(QStringLiteral("x;quit"));
         EXPECT_EQ(ADialog->EditPassword->text(), QString()) << "nor can they be pasted";
+        ADialog->EditPassword->insert(QStringLiteral("tab\tbed"));
+        EXPECT_EQ(ADialog->EditPassword->text(), QString()) << "nor control characters";
         QTest::keyClicks(ADialog->EditPassword, QStringLiteral("se cret"));
         QTest::keyClick(ADialog->EditPassword, Qt::Key_Return);
     }));
