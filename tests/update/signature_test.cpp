@@ -136,4 +136,18 @@ TEST(SignTool, MakesKeysSignsAndVerifies)
     EXPECT_NE(RunSignTool({QStringLiteral("sign"), dir.filePath(QStringLiteral("none.key")), file}).ExitCode, 0);
 }
 
+TEST(SignTool, PrintsTheBuildNumberToAnnounce)
+{
+    const TRun stamped = RunSignTool({QStringLiteral("build"), QStringLiteral(PORTOLAN_BIN_DIR "/portolan-sign")});
+    EXPECT_EQ(stamped.ExitCode, 0);
+    EXPECT_EQ(stamped.Out, QString::number(PORTOLAN_EXPECTED_BUILD));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("unstamped"));
+    ASSERT_TRUE(WriteFile(file, Content));
+    const TRun unstamped = RunSignTool({QStringLiteral("build"), file});
+    EXPECT_NE(unstamped.ExitCode, 0);
+    EXPECT_TRUE(unstamped.Out.isEmpty());
+}
+
 } // namespace

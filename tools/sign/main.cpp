@@ -1,6 +1,7 @@
 // portolan-sign: makes the publisher's key pair and signs update executables.
 // The secret key file never belongs in the repository.
 
+#include "platform/file_version.h"
 #include "platform/signature.h"
 
 #include <QFile>
@@ -20,7 +21,8 @@ void Usage()
     std::fputs("usage: portolan-sign keygen SECRET-KEY-FILE   make a key pair; prints the public key\n"
                "       portolan-sign public SECRET-KEY-FILE   print the public key of a secret key file\n"
                "       portolan-sign sign SECRET-KEY-FILE FILE  append a signature block to FILE\n"
-               "       portolan-sign verify PUBLIC-KEY FILE   check FILE's signature (key in hex)\n",
+               "       portolan-sign verify PUBLIC-KEY FILE   check FILE's signature (key in hex)\n"
+               "       portolan-sign build FILE               print the build number stamped in FILE\n",
                stderr);
 }
 
@@ -116,6 +118,16 @@ int Verify(const QString& AKey, const QString& AFile)
     return 0;
 }
 
+// The number an update service announces for FILE.
+int PrintBuild(const QString& AFile)
+{
+    const int build = GetFileBuild(AFile);
+    if (build <= 0)
+        return Fail("carries no build number", AFile);
+    std::printf("%d\n", build);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +142,8 @@ int main(int argc, char** argv)
         return Sign(arg(2), arg(3));
     if (command == QLatin1StringView("verify") && argc == 4)
         return Verify(arg(2), arg(3));
+    if (command == QLatin1StringView("build") && argc == 3)
+        return PrintBuild(arg(2));
     Usage();
     return 2;
 }
