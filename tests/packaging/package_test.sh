@@ -41,4 +41,9 @@ done
 dpkg-deb -x "$deb" "$tmp/root"
 grep -qx "Exec=/usr/bin/portolan -url %u" "$tmp/root/usr/share/applications/org.portolan.Portolan.desktop" \
     || fail "the menu entry does not start /usr/bin/portolan"
+# Stripping must keep the build number that the update check reads.
+for program in portolan portolan-query portolan-sign portolan-sim; do
+    readelf -n "$tmp/root/usr/bin/$program" | grep -q "notes found in: .note.portolan.version" \
+        || fail "/usr/bin/$program lost its version note"
+done
 echo "package_test: ok"
