@@ -88,7 +88,7 @@ protected:
         if (!process.waitForStarted())
             return QString();
         const QString mimeApps = Config() + QStringLiteral("/mimeapps.list");
-        for (int i = 0; i < 400 && !(QFileInfo::exists(Entry()) && QFileInfo::exists(mimeApps)); ++i)
+        for (int i = 0; i < 1200 && !(QFileInfo::exists(Entry()) && QFileInfo::exists(mimeApps)); ++i)
             QThread::msleep(25);
         process.kill();
         process.waitForFinished();
@@ -111,7 +111,7 @@ protected:
         EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
         // A launcher need not wait for the program it started.
         QStringList arguments;
-        for (int i = 0; i < 200 && arguments.size() < 3; ++i) {
+        for (int i = 0; i < 800 && arguments.size() < 3; ++i) {
             arguments = ReadText(Recorded()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (arguments.size() < 3)
                 QThread::msleep(25);

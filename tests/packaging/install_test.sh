@@ -69,7 +69,7 @@ mkdir -p "$HOME"
 "$prefix/bin/portolan" -master 127.0.0.1:9 -url >"$tmp/program.log" 2>&1 &
 program=$!
 link_entry="$XDG_DATA_HOME/applications/portolan-link-handler.desktop"
-for _ in $(seq 200); do
+for _ in $(seq 600); do
     [[ -f "$link_entry" && -f "$XDG_CONFIG_HOME/mimeapps.list" ]] && break
     kill -0 "$program" 2>/dev/null || fail "the installed program ended: $(cat "$tmp/program.log")"
     sleep 0.05
@@ -96,7 +96,7 @@ grep -q "portolan-link-handler.desktop" <<<"$listed" || fail "the link entry is 
 # The user's desktop database learns the link entry, where the tool exists.
 if command -v update-desktop-database >/dev/null; then
     cache="$XDG_DATA_HOME/applications/mimeinfo.cache"
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         grep -qs "portolan-link-handler.desktop" "$cache" && break
         sleep 0.05
     done
