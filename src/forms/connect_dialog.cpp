@@ -91,9 +91,8 @@ void TFrmConnect::CreateControls()
     LabelHeading = new QLabel(QStringLiteral("Connecting..."), this);
     LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
     LabelHeading->setFont(LabelFont(22, true));
-    QPalette heading = LabelHeading->palette();
-    heading.setColor(QPalette::WindowText, heading.color(QPalette::Link));
-    LabelHeading->setPalette(heading);
+    // The theme's colour of links, the nearest to the desktop's hot-light colour.
+    LabelHeading->setForegroundRole(QPalette::Link);
     LabelHeading->move(Margin, Margin);
     LabelHeading->adjustSize();
 
@@ -192,8 +191,10 @@ void TFrmConnect::TryConnect()
         platform::TReadLock lock(Server->Sync);
         setWindowTitle(Server->GetServerName(CaptionModes));
         const QString address = Server->GetHostName();
-        LabelHeading->setText(QStringLiteral("Connecting to %1 (%2ms)")
-                                  .arg(address, QLocale().toString(Server->Ping, 'f', 2)));
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        LabelHeading->setText(
+            QStringLiteral("Connecting to %1 (%2ms)").arg(address, locale.toString(Server->Ping, 'f', 2)));
         LabelHeading->adjustSize();
         const int needed = LabelHeading->width() + 2 * LabelHeading->x();
         if (width() < needed)

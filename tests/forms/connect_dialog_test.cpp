@@ -13,6 +13,12 @@ namespace {
 
 using TState = TFakeGameServer::TState;
 
+// Two decimals, the locale's decimal separator and no grouping of thousands.
+QString PingText(double APing)
+{
+    return QString::number(APing, 'f', 2).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
 // Runs AAction from the dialog's own event loop as soon as ADone holds.
 void When(TFrmConnect* ADialog, std::function<bool()> ADone, std::function<void()> AAction)
 {
@@ -76,7 +82,7 @@ TEST_F(ConnectTest, AServerThatCannotBeJoinedShowsWhyAndCancellingStartsNothing)
             EXPECT_EQ(ADialog->LabelHeading->text(),
                       QStringLiteral("Connecting to 127.0.0.1:%1 (%2ms)")
                           .arg(server.Port())
-                          .arg(QLocale().toString(record->Ping, 'f', 2)));
+                          .arg(PingText(record->Ping)));
             if (!c.State.Answering) {
                 EXPECT_GE(record->Ping, 990.0) << "the time the unanswered query waited";
             }
@@ -238,6 +244,8 @@ TEST_F(ConnectTest, TheHeadingWidensTheDialogAndALaterShortOneDoesNotNarrowIt)
         };
         setPing(123456789012.0);
         ADialog->TryConnect();
+        EXPECT_TRUE(ADialog->LabelHeading->text().endsWith(QStringLiteral("(%1ms)").arg(PingText(123456789012.0))))
+            << ADialog->LabelHeading->text().toStdString();
         const int wide = ADialog->width();
         EXPECT_EQ(margin(), 16) << "widened to keep 16 px on the right";
         EXPECT_EQ(ADialog->Panel->width(), wide);
@@ -271,7 +279,7 @@ TEST_F(ConnectTest, TheLayoutKeepsItsTabOrderFontsAndButtons)
         EXPECT_TRUE(ADialog->LabelHeading->font().bold());
         EXPECT_EQ(ADialog->LabelMessage->font().pixelSize(), 16);
         EXPECT_EQ(ADialog->font(), QApplication::font());
-        EXPECT_EQ(ADialog->LabelHeading->palette().color(QPalette::WindowText),
+        EXPECT_EQ(ADialog->LabelHeading->palette().color(ADialog->LabelHeading->foregroundRole()),
                   ADialog->palette().color(QPalette::Link));
         EXPECT_EQ(ADialog->EditPassword->pos(), QPoint(16, 64));
         EXPECT_EQ(ADialog->LabelMessage->pos(), QPoint(16, 64));
