@@ -21,7 +21,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 // Set by src/forms/CMakeLists.txt; a default here would hide a lost setting.
@@ -43,12 +42,10 @@ constexpr int MinimumListHeight = 100;
 const char* const ErrorText =
     "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.";
 
-QTreeView* CreateList(const char* AName, QWidget* AParent)
+platform::TVirtualList* CreateList(const char* AName, QWidget* AParent)
 {
-    auto* view = new QTreeView(AParent);
+    auto* view = new platform::TVirtualList(AParent);
     view->setObjectName(QLatin1String(AName));
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     return view;
 }
@@ -184,6 +181,7 @@ void TFrmMain::CreateFrame()
 
     ServerTreeView = CreateList("ServerTreeView", Splitter1);
     ServerTreeView->setMinimumHeight(MinimumListHeight);
+    SetupServerTreeView();
     connect(ServerTreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { ServerPopup->popup(ServerTreeView->viewport()->mapToGlobal(APos)); });
 
@@ -200,9 +198,11 @@ void TFrmMain::CreateFrame()
     panelLayout->addWidget(Splitter2);
 
     PlayerTreeView = CreateList("PlayerTreeView", Splitter2);
+    SetupPlayerTreeView();
     connect(PlayerTreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { PlayerPopup->popup(PlayerTreeView->viewport()->mapToGlobal(APos)); });
     CvarTreeView = CreateList("CvarTreeView", Splitter2);
+    SetupCvarTreeView();
     CvarTreeView->hide();
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/image_list.h"
+#include "platform/virtual_list.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -15,7 +16,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class QTreeView;
+class TQuakeServer;
 class TQuakeServerList;
 
 // The main window: owner of the server list and of the one setting, the game
@@ -54,12 +55,12 @@ public:
 
     QToolBar* ToolBar = nullptr;
     QToolButton* RefreshButton = nullptr;
-    QTreeView* ServerTreeView = nullptr;
+    platform::TVirtualList* ServerTreeView = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* ServerPanel = nullptr;
     QSplitter* Splitter2 = nullptr;
-    QTreeView* PlayerTreeView = nullptr;
-    QTreeView* CvarTreeView = nullptr;
+    platform::TVirtualList* PlayerTreeView = nullptr;
+    platform::TVirtualList* CvarTreeView = nullptr;
     QStatusBar* StatusBar = nullptr;
 
     QMenu* RefreshPopup = nullptr;
@@ -80,6 +81,38 @@ public:
     QAction* OpenSettings = nullptr;
     QList<QAction*> ActionList;
 
+    // --- Server list (forms/server_view.cpp) ---
+    // The server of ANode; with no row given, of the selected row.
+    TQuakeServer* GetServer(platform::TNode ANode = platform::NoNode);
+    // The row of AServer; with no server given, the selected row.
+    platform::TNode GetNode(TQuakeServer* AServer = nullptr);
+    platform::TNode AddServer(TQuakeServer* AServer);
+    void OnServer(TQuakeServer* Sender, TQuakeServer* Server);
+    void UpdateNode(platform::TNode ANode, bool ForceSelect);
+    void SortServers();
+
+    void ServerTreeViewCompareNodes(platform::TVirtualList* Sender, platform::TNode Node1, platform::TNode Node2,
+                                    int Column, int& Result);
+    void ServerTreeViewDrawNode(platform::TVirtualList* Sender, const platform::TPaintInfo& PaintInfo);
+    void ServerTreeViewFocusChanged(platform::TVirtualList* Sender, platform::TNode Node, int Column);
+    void ServerTreeViewGetNodeWidth(platform::TVirtualList* Sender, platform::TListCanvas& TargetCanvas,
+                                    platform::TNode Node, int Column, int& NodeWidth);
+    void ServerTreeViewHeaderClick(QHeaderView* Sender, const platform::THitInfo& HitInfo);
+    void ServerTreeViewIncrementalSearch(platform::TVirtualList* Sender, platform::TNode Node,
+                                         const QString& SearchText, int& Result);
+    QString ServerTreeViewGetText(platform::TVirtualList* Sender, platform::TNode Node, int Column);
+
+    // --- Player and cvar lists (forms/player_view.cpp) ---
+    void SortPlayers();
+
+    void PlayerTreeViewCompareNodes(platform::TVirtualList* Sender, platform::TNode Node1, platform::TNode Node2,
+                                    int Column, int& Result);
+    void PlayerTreeViewDrawNode(platform::TVirtualList* Sender, const platform::TPaintInfo& PaintInfo);
+    void PlayerTreeViewGetNodeWidth(platform::TVirtualList* Sender, platform::TListCanvas& TargetCanvas,
+                                    platform::TNode Node, int Column, int& NodeWidth);
+    void PlayerTreeViewHeaderClick(QHeaderView* Sender, const platform::THitInfo& HitInfo);
+    QString PlayerTreeViewGetText(platform::TVirtualList* Sender, platform::TNode Node, int Column);
+
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
 
@@ -90,6 +123,9 @@ protected:
 private:
     void CreateActions();
     void CreateFrame();
+    void SetupServerTreeView();
+    void SetupPlayerTreeView();
+    void SetupCvarTreeView();
     QAction* AddAction(const char* AName, const char* ACategory, const QString& ACaption,
                        const QString& AHint, int AIcon);
     // Shows AProblem and closes the window with a failure status.

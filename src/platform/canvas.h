@@ -11,6 +11,7 @@ namespace platform {
 using TColor = std::uint32_t;
 
 constexpr TColor clWindowText = 0x80000008;
+constexpr TColor clBtnShadow = 0x80000010;
 
 constexpr TColor RGBColor(std::uint8_t ARed, std::uint8_t AGreen, std::uint8_t ABlue)
 {

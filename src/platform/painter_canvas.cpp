@@ -49,9 +49,18 @@ TColor TPainterCanvas::ColorToRGB(TColor AColor) const
 {
     if (!IsSystemColor(AColor))
         return AColor & 0xFFFFFF;
-    // Window text is the only system colour the program refers to.
-    const QColor color = FPalette.color(QPalette::WindowText);
+    const QColor color = FPalette.color(AColor == clBtnShadow ? QPalette::Dark : QPalette::WindowText);
     return RGBColor(color.red(), color.green(), color.blue());
+}
+
+void TPainterCanvas::SetFont(const QFont& AFont)
+{
+    FPainter.setFont(AFont);
+}
+
+void TPainterCanvas::Draw(int AX, int AY, const QPixmap& APixmap)
+{
+    FPainter.drawPixmap(AX, AY, APixmap);
 }
 
 } // namespace platform

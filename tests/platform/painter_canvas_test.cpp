@@ -83,6 +83,8 @@ TEST_F(PainterCanvas, WidthBoldAndSystemColour)
     EXPECT_EQ(canvas.TextWidth(QStringLiteral("Wi")), QFontMetrics(FPainter.font()).horizontalAdvance(QStringLiteral("Wi")));
     EXPECT_EQ(canvas.ColorToRGB(platform::clWindowText), RGBColor(10, 20, 30));
     EXPECT_EQ(canvas.ColorToRGB(RGBColor(1, 2, 3)), RGBColor(1, 2, 3));
+    FPalette.setColor(QPalette::Dark, QColor(40, 50, 60));
+    EXPECT_EQ(platform::TPainterCanvas(FPainter, FPalette).ColorToRGB(platform::clBtnShadow), RGBColor(40, 50, 60));
 
     canvas.SetFontBold(true);
     EXPECT_TRUE(FPainter.font().bold());

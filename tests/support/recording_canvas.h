@@ -20,6 +20,8 @@ public:
         platform::TColor Color;
         bool Bold;
         platform::TFontQuality Quality;
+
+        bool operator==(const TDrawn&) const = default;
     };
 
     platform::TColor WindowText = platform::RGBColor(0, 0, 0);

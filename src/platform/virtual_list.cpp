@@ -1,0 +1,476 @@
+#include "platform/virtual_list.h"
+
+#include "helper/helper.h"
+
+#include <QAbstractTableModel>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace platform {
+
+// Rows of the model are display positions; every cell's text comes from the
+// owner, so assistive technology reads the list as it is painted.
+class TIndexModel : public QAbstractTableModel
+{
+public:
+    explicit TIndexModel(TVirtualList* AList) : QAbstractTableModel(AList), FList(AList) {}
+
+    int rowCount(const QModelIndex& AParent = {}) const override { return AParent.isValid() ? 0 : FList->RowCount(); }
+    int columnCount(const QModelIndex& AParent = {}) const override
+    {
+        return AParent.isValid() ? 0 : FList->ColumnCount();
+    }
+    QVariant data(const QModelIndex& AIndex, int ARole) const override
+    {
+        if (ARole != Qt::DisplayRole || !AIndex.isValid())
+            return {};
+        return FList->CellText(AIndex.row(), AIndex.column());
+    }
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
+    {
+        if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= FList->ColumnCount())
+            return {};
+        const TVirtualColumn& column = FList->Column(ASection);
+        switch (ARole) {
+        // A column with an icon is too narrow for its text, which stays its name for screen readers.
+        case Qt::DisplayRole: return column.Icon.isNull() ? column.Text : QString();
+        case Qt::AccessibleTextRole: return column.Text;
+        case Qt::DecorationRole: return column.Icon;
+        case Qt::ToolTipRole: return column.Hint.isEmpty() ? QVariant() : QVariant(column.Hint);
+        case Qt::TextAlignmentRole: return int((column.Alignment | Qt::AlignVCenter).toInt());
+        default: return {};
+        }
+    }
+
+    using QAbstractTableModel::beginInsertRows;
+    using QAbstractTableModel::beginResetModel;
+    using QAbstractTableModel::changePersistentIndex;
+    using QAbstractTableModel::endInsertRows;
+    using QAbstractTableModel::endResetModel;
+    using QAbstractTableModel::persistentIndexList;
+
+private:
+    TVirtualList* FList;
+};
+
+namespace {
+
+class TRowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TRowDelegate(TVirtualList* AList) : QStyledItemDelegate(AList), FList(AList) {}
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        FList->PaintCell(*APainter, AOption, AIndex);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {TVirtualList::Margin * 2, TVirtualList::RowHeight};
+    }
+
+private:
+    TVirtualList* FList;
+};
+
+class THeader : public QHeaderView
+{
+public:
+    explicit THeader(QWidget* AParent) : QHeaderView(Qt::Horizontal, AParent) {}
+
+    // Clicks with buttons other than the left one, which QHeaderView ignores.
+    std::function<void(int, Qt::MouseButton)> OnOtherClick;
+
+    QSize sizeHint() const override { return {QHeaderView::sizeHint().width(), TVirtualList::HeaderHeight}; }
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override
+    {
+        FPressed = AEvent->button() == Qt::LeftButton ? -2 : logicalIndexAt(AEvent->position().toPoint());
+        QHeaderView::mousePressEvent(AEvent);
+    }
+    void mouseReleaseEvent(QMouseEvent* AEvent) override
+    {
+        const int section = logicalIndexAt(AEvent->position().toPoint());
+        if (AEvent->button() != Qt::LeftButton && FPressed != -2 && OnOtherClick)
+            OnOtherClick(section == FPressed ? section : NoColumn, AEvent->button());
+        FPressed = -2;
+        QHeaderView::mouseReleaseEvent(AEvent);
+    }
+
+private:
+    int FPressed = -2;
+};
+
+QColor Blend(const QColor& ABase, const QColor& AOver, double AAmount)
+{
+    return QColor::fromRgbF(ABase.redF() + (AOver.redF() - ABase.redF()) * AAmount,
+                            ABase.greenF() + (AOver.greenF() - ABase.greenF()) * AAmount,
+                            ABase.blueF() + (AOver.blueF() - ABase.blueF()) * AAmount);
+}
+
+} // namespace
+
+TVirtualList::TVirtualList(QWidget* AParent) : QTreeView(AParent), FModel(new TIndexModel(this))
+{
+    FClock = [] { return GetTickCountPrecise(); };
+    auto* header = new THeader(this);
+    setHeader(header);
+    setModel(FModel);
+    setItemDelegate(new TRowDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setMinimumSectionSize(Margin);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int AColumn) { HeaderClicked(AColumn, Qt::LeftButton); });
+    header->OnOtherClick = [this](int AColumn, Qt::MouseButton AButton) { HeaderClicked(AColumn, AButton); };
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int AColumn, int, int ANewSize) { SectionResized(AColumn, ANewSize); });
+}
+
+TVirtualList::~TVirtualList() = default;
+
+void TVirtualList::SetColumns(const std::vector<TVirtualColumn>& AColumns)
+{
+    FModel->beginResetModel();
+    FColumns = AColumns;
+    FModel->endResetModel();
+    for (int i = 0; i < ColumnCount(); ++i)
+        header()->resizeSection(i, FColumns[i].Width);
+}
+
+void TVirtualList::SetEmptyListMessage(const QString& AText)
+{
+    FEmptyListMessage = AText;
+    viewport()->update();
+}
+
+void TVirtualList::SetRowCount(int ACount)
+{
+    ACount = std::max(ACount, 0);
+    const int count = RowCount();
+    if (ACount > count) {
+        FModel->beginInsertRows({}, count, ACount - 1);
+        for (TNode node = count; node < ACount; ++node)
+            FOrder.push_back(node);
+        FModel->endInsertRows();
+    } else if (ACount < count) {
+        FModel->beginResetModel();
+        std::erase_if(FOrder, [ACount](TNode ANode) { return ANode >= ACount; });
+        FModel->endResetModel();
+    }
+}
+
+TNode TVirtualList::NodeAt(int APosition) const
+{
+    return APosition >= 0 && APosition < RowCount() ? FOrder[APosition] : NoNode;
+}
+
+int TVirtualList::PositionOf(TNode ANode) const
+{
+    if (ANode < 0 || ANode >= RowCount())
+        return -1;
+    return int(std::find(FOrder.begin(), FOrder.end(), ANode) - FOrder.begin());
+}
+
+TNode TVirtualList::FocusedNode() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? NodeAt(current.row()) : NoNode;
+}
+
+TNode TVirtualList::GetFirstSelected() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? NoNode : NodeAt(rows.first().row());
+}
+
+bool TVirtualList::IsSelected(TNode ANode) const
+{
+    const int position = PositionOf(ANode);
+    return position >= 0 && selectionModel()->isRowSelected(position, {});
+}
+
+void TVirtualList::Select(TNode ANode)
+{
+    const int position = PositionOf(ANode);
+    if (position < 0)
+        return;
+    selectionModel()->select(FModel->index(position, 0),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TVirtualList::SetFocusedNode(TNode ANode)
+{
+    const int position = PositionOf(ANode);
+    if (position >= 0)
+        setCurrentIndex(FModel->index(position, std::max(currentIndex().column(), 0)));
+}
+
+void TVirtualList::ScrollIntoView(TNode ANode)
+{
+    const int position = PositionOf(ANode);
+    if (position < 0)
+        return;
+    const QRect row = visualRect(FModel->index(position, 0));
+    QScrollBar* bar = verticalScrollBar();
+    if (row.top() < 0)
+        bar->setValue(bar->value() + row.top());
+    else if (row.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + row.bottom() + 1 - viewport()->height());
+}
+
+void TVirtualList::RepaintNode(TNode ANode)
+{
+    const int position = PositionOf(ANode);
+    if (position >= 0 && ColumnCount() > 0)
+        Q_EMIT FModel->dataChanged(FModel->index(position, 0), FModel->index(position, ColumnCount() - 1));
+}
+
+void TVirtualList::SetSortColumn(int AColumn)
+{
+    FSortColumn = AColumn;
+    header()->setSortIndicator(AColumn, FSortDirection == TSortDirection::Ascending ? Qt::AscendingOrder
+                                                                                      : Qt::DescendingOrder);
+}
+
+void TVirtualList::SetSortDirection(TSortDirection ADirection)
+{
+    FSortDirection = ADirection;
+    SetSortColumn(FSortColumn);
+}
+
+void TVirtualList::Sort(int AColumn, TSortDirection ADirection)
+{
+    if (RowCount() < 2 || !OnCompareNodes)
+        return;
+    Q_EMIT FModel->layoutAboutToBeChanged();
+    const QModelIndexList persistent = FModel->persistentIndexList();
+    std::vector<TNode> persistentNodes;
+    for (const QModelIndex& index : persistent)
+        persistentNodes.push_back(NodeAt(index.row()));
+
+    // Bottom-up merge: each step moves exactly one row into the output, so an
+    // inconsistent comparison can only misorder rows, never lose or repeat one.
+    const auto compare = [&](TNode ALeft, TNode ARight) {
+        int result = 0;
+        OnCompareNodes(this, ALeft, ARight, AColumn, result);
+        return ADirection == TSortDirection::Ascending ? result : -result;
+    };
+    const std::size_t count = FOrder.size();
+    std::vector<TNode> buffer(count);
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t left = 0; left < count; left += 2 * width) {
+            const std::size_t middle = std::min(left + width, count);
+            const std::size_t right = std::min(left + 2 * width, count);
+            std::size_t i = left, j = middle, k = left;
+            while (i < middle && j < right)
+                buffer[k++] = compare(FOrder[i], FOrder[j]) > 0 ? FOrder[j++] : FOrder[i++];
+            while (i < middle)
+                buffer[k++] = FOrder[i++];
+            while (j < right)
+                buffer[k++] = FOrder[j++];
+        }
+        FOrder.swap(buffer);
+    }
+
+    std::vector<int> positions(count);
+    for (std::size_t i = 0; i < count; ++i)
+        positions[FOrder[i]] = int(i);
+    for (int i = 0; i < persistent.size(); ++i) {
+        const QModelIndex& old = persistent[i];
+        FModel->changePersistentIndex(old, FModel->index(positions[persistentNodes[i]], old.column()));
+    }
+    Q_EMIT FModel->layoutChanged();
+}
+
+void TVirtualList::IncrementalSearch(const QString& AText)
+{
+    const double now = FClock();
+    if (now - FLastSearchKey > SearchPauseMs)
+        FSearchText.clear();
+    FLastSearchKey = now;
+    FSearchText += AText;
+    if (!OnIncrementalSearch)
+        return;
+    for (const TNode node : std::vector<TNode>(FOrder)) {
+        int result = 1;
+        OnIncrementalSearch(this, node, FSearchText, result);
+        if (result == 0) {
+            SetFocusedNode(node);
+            return;
+        }
+    }
+}
+
+int TVirtualList::NodeWidth(TListCanvas& ACanvas, TNode ANode, int AColumn) const
+{
+    int width = 0;
+    if (OnGetNodeWidth) {
+        ACanvas.SetFont(font());
+        OnGetNodeWidth(const_cast<TVirtualList*>(this), ACanvas, ANode, AColumn, width);
+    }
+    return width;
+}
+
+int TVirtualList::FitWidth(int AColumn) const
+{
+    if (AColumn < 0 || AColumn >= ColumnCount())
+        return 0;
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter, palette());
+    int width = 0;
+    for (const TNode node : FOrder)
+        width = std::max(width, NodeWidth(canvas, node, AColumn));
+    return std::max(width + 2 * Margin, FColumns[AColumn].MinWidth);
+}
+
+int TVirtualList::sizeHintForColumn(int AColumn) const
+{
+    return FitWidth(AColumn);
+}
+
+QString TVirtualList::CellText(int APosition, int AColumn) const
+{
+    const TNode node = NodeAt(APosition);
+    if (node == NoNode || !OnGetText)
+        return {};
+    return OnGetText(const_cast<TVirtualList*>(this), node, AColumn);
+}
+
+void TVirtualList::PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    const TNode node = NodeAt(AIndex.row());
+    const int column = AIndex.column();
+    if (node == NoNode || column < 0 || column >= ColumnCount())
+        return;
+    const QRect cell = AOption.rect;
+
+    QColor background = AOption.palette.color(QPalette::Base);
+    // A light highlight keeps every colour of the coloured texts readable.
+    if (selectionModel()->isRowSelected(AIndex.row(), {}))
+        background = Blend(background, AOption.palette.color(QPalette::Highlight), hasFocus() ? 0.35 : 0.2);
+    else if (AOption.state & QStyle::State_MouseOver)
+        background = Blend(background, AOption.palette.color(QPalette::Highlight), 0.1);
+    APainter.fillRect(cell, background);
+    APainter.setPen(AOption.palette.color(QPalette::Midlight));
+    APainter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+
+    if (!OnDrawNode)
+        return;
+    APainter.save();
+    APainter.setClipRect(cell);
+    APainter.setPen(AOption.palette.color(QPalette::Text));
+    TPainterCanvas canvas(APainter, AOption.palette);
+    const QRect content = cell.adjusted(Margin, 0, -Margin, 0);
+    const int width = NodeWidth(canvas, node, column);
+    canvas.SetFont(font());
+    OnDrawNode(const_cast<TVirtualList*>(this), TPaintInfo{canvas, node, column, content, width, FColumns[column].Alignment});
+    APainter.restore();
+}
+
+void TVirtualList::paintEvent(QPaintEvent* AEvent)
+{
+    QTreeView::paintEvent(AEvent);
+    if (RowCount() == 0 && !FEmptyListMessage.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
+                         Qt::AlignLeft | Qt::AlignTop, FEmptyListMessage);
+    }
+}
+
+void TVirtualList::keyboardSearch(const QString& ASearch)
+{
+    IncrementalSearch(ASearch);
+}
+
+void TVirtualList::keyPressEvent(QKeyEvent* AEvent)
+{
+    // Every printable key searches, the blank too, which item views would
+    // otherwise take for selecting.
+    const QString text = AEvent->text();
+    const bool modified = AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!modified && !text.isEmpty() && text.at(0).isPrint()) {
+        IncrementalSearch(text);
+        AEvent->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(AEvent);
+}
+
+void TVirtualList::scrollTo(const QModelIndex& AIndex, ScrollHint)
+{
+    // Never sideways and never centred: the row just becomes visible.
+    if (AIndex.isValid())
+        ScrollIntoView(NodeAt(AIndex.row()));
+}
+
+void TVirtualList::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    QTreeView::mouseDoubleClickEvent(AEvent);
+    if (AEvent->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick();
+}
+
+void TVirtualList::resizeEvent(QResizeEvent* AEvent)
+{
+    QTreeView::resizeEvent(AEvent);
+    if (FAutoSizeIndex < 0 || FAutoSizeIndex >= ColumnCount())
+        return;
+    int others = 0;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (i != FAutoSizeIndex && !header()->isSectionHidden(i))
+            others += header()->sectionSize(i);
+    header()->resizeSection(FAutoSizeIndex, std::max(FColumns[FAutoSizeIndex].MinWidth, viewport()->width() - others));
+}
+
+void TVirtualList::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious)
+{
+    QTreeView::currentChanged(ACurrent, APrevious);
+    if (OnFocusChanged && ACurrent.row() != APrevious.row())
+        OnFocusChanged(this, ACurrent.isValid() ? NodeAt(ACurrent.row()) : NoNode, ACurrent.column());
+}
+
+void TVirtualList::HeaderClicked(int AColumn, Qt::MouseButton AButton)
+{
+    if (AColumn >= 0 && (AColumn >= ColumnCount() || !FColumns[AColumn].Clickable))
+        AColumn = NoColumn;
+    if (OnHeaderClick)
+        OnHeaderClick(header(), THitInfo{AColumn, AButton});
+    // The header flips its arrow on every click; only the owner decides it.
+    SetSortColumn(FSortColumn);
+}
+
+void TVirtualList::SectionResized(int AColumn, int ANewSize)
+{
+    if (AColumn >= 0 && AColumn < ColumnCount() && ANewSize < FColumns[AColumn].MinWidth)
+        header()->resizeSection(AColumn, FColumns[AColumn].MinWidth);
+}
+
+} // namespace platform
