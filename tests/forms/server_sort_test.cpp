@@ -27,10 +27,12 @@ QByteArray RandomReply(std::uint32_t ASeed)
     return reply + Players(int(random() % 6), int(random() % 2));
 }
 
-class ServerSort : public testing::Test, public TServerBoard
+// One window for the whole program: a second one would render its icons on
+// Qt's image threads again, whose hand-offs ThreadSanitizer cannot see.
+class TSortBoard : public TServerBoard
 {
-protected:
-    ServerSort()
+public:
+    TSortBoard()
     {
         for (int i = 0; i < ServerCount; ++i) {
             const std::string label = "s" + std::to_string(i);
@@ -66,21 +68,35 @@ protected:
     static constexpr int ServerCount = 300;
 };
 
+class ServerSort : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Board = new TSortBoard; }
+    static void TearDownTestSuite() { delete Board; }
+
+    static TSortBoard* Board;
+    TFrmMain& Main = Board->Main;
+};
+
+TSortBoard* ServerSort::Board = nullptr;
+
 TEST_F(ServerSort, KeysChangedBetweenComparisonsLoseNoRow)
 {
     std::mt19937 random(3);
+    const platform::TCompareNodesEvent compare = Main.ServerTreeView->OnCompareNodes;
     Main.ServerTreeView->OnCompareNodes = [&](TVirtualList* ASender, TNode A, TNode B, int AColumn, int& AResult) {
         Main.ServerTreeViewCompareNodes(ASender, A, B, AColumn, AResult);
-        Rewrite(random);
+        Board->Rewrite(random);
     };
     for (int column = 0; column < 11; ++column) {
         for (const TSortDirection direction : {TSortDirection::Ascending, TSortDirection::Descending}) {
             Main.ServerTreeView->SetSortColumn(column);
             Main.ServerTreeView->SetSortDirection(direction);
             Main.SortServers();
-            ASSERT_TRUE(EveryRowOnce()) << "column " << column;
+            ASSERT_TRUE(Board->EveryRowOnce()) << "column " << column;
         }
     }
+    Main.ServerTreeView->OnCompareNodes = compare;
 }
 
 TEST_F(ServerSort, SortsAndPaintsWhileWorkersWriteTheServers)
@@ -88,10 +104,10 @@ TEST_F(ServerSort, SortsAndPaintsWhileWorkersWriteTheServers)
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
     for (int w = 0; w < 2; ++w) {
-        workers.emplace_back([this, &stop, w] {
+        workers.emplace_back([&stop, w] {
             std::mt19937 random(100 + w);
             while (!stop.load())
-                Rewrite(random);
+                Board->Rewrite(random);
         });
     }
     for (int round = 0; round < 2; ++round) {
@@ -99,7 +115,7 @@ TEST_F(ServerSort, SortsAndPaintsWhileWorkersWriteTheServers)
             Main.ServerTreeView->SetSortColumn(column);
             Main.ServerTreeView->SetSortDirection(round ? TSortDirection::Descending : TSortDirection::Ascending);
             Main.SortServers();
-            EXPECT_TRUE(EveryRowOnce()) << "column " << column;
+            EXPECT_TRUE(Board->EveryRowOnce()) << "column " << column;
             for (TNode node = 0; node < 40; ++node) {
                 TRecordingListCanvas canvas;
                 int width = 0;
