@@ -67,8 +67,11 @@ struct TService
         guard.unlock();
         std::string reply = TTestHttpServer::Reply(200, {}, body);
         reply.resize(reply.size() - body.size() + sent);
-        if (!AConnection.Send(reply))
+        // The client may go while the first part is still on its way.
+        if (!AConnection.Send(reply)) {
+            ClientGone = true;
             return;
+        }
         while (stall && !AConnection.Stopping()) {
             // A closed connection refuses the next byte sooner or later.
             if (!AConnection.Send(std::string(1, '\0'))) {
