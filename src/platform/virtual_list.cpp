@@ -424,6 +424,19 @@ void TVirtualList::keyPressEvent(QKeyEvent* AEvent)
     QTreeView::keyPressEvent(AEvent);
 }
 
+QItemSelectionModel::SelectionFlags TVirtualList::selectionCommand(const QModelIndex& AIndex,
+                                                                  const QEvent* AEvent) const
+{
+    // A chosen row stays selected: a click beside the rows or a control-click
+    // would otherwise leave the lists below showing a server nobody selected.
+    if (!AIndex.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(AIndex, AEvent);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 void TVirtualList::scrollTo(const QModelIndex& AIndex, ScrollHint)
 {
     // Never sideways and never centred: the row just becomes visible.

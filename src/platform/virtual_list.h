@@ -149,6 +149,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& AIndex,
+                                                         const QEvent* AEvent = nullptr) const override;
 
 private:
     int NodeWidth(TListCanvas& ACanvas, TNode ANode, int AColumn) const;

@@ -115,6 +115,29 @@ TEST_F(KeyedList, RowCountAddsAtTheEndAndSelectionFollowsItsRowThroughASort)
     EXPECT_EQ(Order(), (std::vector<TNode>{1, 0}));
 }
 
+TEST_F(KeyedList, ClicksSelectOneRowThatStaysSelected)
+{
+    SetKeys({1, 2, 3});
+    List.resize(300, 300);
+    List.show();
+    std::vector<TNode> focused;
+    List.OnFocusChanged = [&focused](TVirtualList*, TNode ANode, int) { focused.push_back(ANode); };
+    const auto click = [this](Qt::MouseButton AButton, int AY, Qt::KeyboardModifiers AModifiers = {}) {
+        QTest::mouseClick(List.viewport(), AButton, AModifiers, QPoint(10, AY));
+    };
+    click(Qt::LeftButton, 30);
+    EXPECT_EQ(List.GetFirstSelected(), 1);
+    // The right button selects too.
+    click(Qt::RightButton, 50);
+    EXPECT_EQ(List.GetFirstSelected(), 2);
+    // Neither a click below the rows nor a control-click takes the selection away.
+    click(Qt::LeftButton, 250);
+    EXPECT_EQ(List.GetFirstSelected(), 2);
+    click(Qt::LeftButton, 50, Qt::ControlModifier);
+    EXPECT_EQ(List.GetFirstSelected(), 2);
+    EXPECT_EQ(focused, (std::vector<TNode>{1, 2}));
+}
+
 TEST_F(KeyedList, AssistiveTechnologyReadsTheCellsInDisplayOrder)
 {
     SetKeys({5, 3, 9});
