@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -38,9 +39,7 @@ public:
             return {};
         const TVirtualColumn& column = FList->Column(ASection);
         switch (ARole) {
-        // A column with an icon is too narrow for its text, which stays its name for screen readers.
-        case Qt::DisplayRole: return column.Icon.isNull() ? column.Text : QString();
-        case Qt::AccessibleTextRole: return column.Text;
+        case Qt::DisplayRole: return column.Text;
         case Qt::DecorationRole: return column.Icon;
         case Qt::ToolTipRole: return column.Hint.isEmpty() ? QVariant() : QVariant(column.Hint);
         case Qt::TextAlignmentRole: return int((column.Alignment | Qt::AlignVCenter).toInt());
@@ -91,6 +90,15 @@ public:
     QSize sizeHint() const override { return {QHeaderView::sizeHint().width(), TVirtualList::HeaderHeight}; }
 
 protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* AOption, int ALogicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(AOption, ALogicalIndex);
+        // A column with an icon is too narrow for its text, which stays its
+        // name for screen readers.
+        if (!AOption->icon.isNull())
+            AOption->text.clear();
+    }
+
     void mousePressEvent(QMouseEvent* AEvent) override
     {
         FPressed = AEvent->button() == Qt::LeftButton ? -2 : logicalIndexAt(AEvent->position().toPoint());
@@ -148,6 +156,10 @@ TVirtualList::TVirtualList(QWidget* AParent) : QTreeView(AParent), FModel(new TI
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int AColumn) { HeaderClicked(AColumn, Qt::LeftButton); });
     header->OnOtherClick = [this](int AColumn, Qt::MouseButton AButton) { HeaderClicked(AColumn, AButton); };
+    // The fit is the widest content alone: the header's text would widen the icon columns.
+    disconnect(header, SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int AColumn) { QTreeView::header()->resizeSection(AColumn, FitWidth(AColumn)); });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int AColumn, int, int ANewSize) { SectionResized(AColumn, ANewSize); });
 }

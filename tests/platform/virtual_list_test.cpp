@@ -152,6 +152,14 @@ TEST_F(KeyedList, AssistiveTechnologyReadsTheCellsInDisplayOrder)
     EXPECT_EQ(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("3"));
     EXPECT_EQ(table->cellAt(2, 1)->text(QAccessible::Name), QStringLiteral("node 1"));
     EXPECT_EQ(table->columnDescription(1), QStringLiteral("Off"));
+    // A column that shows only its icon still has its name.
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    std::vector<platform::TVirtualColumn> columns = {List.Column(0), List.Column(1)};
+    columns[1].Icon = QIcon(picture);
+    List.SetColumns(columns);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&List)->tableInterface()->columnDescription(1),
+              QStringLiteral("Off"));
 }
 
 TEST_F(KeyedList, HeaderReportsColumnAndButtonAndKeepsTheOwnersArrow)
@@ -184,14 +192,18 @@ TEST_F(KeyedList, HeaderReportsColumnAndButtonAndKeepsTheOwnersArrow)
 TEST_F(KeyedList, ColumnsKeepTheirMinimumAndFitToTheWidestRow)
 {
     SetKeys({30, 170, 90});
-    List.header()->resizeSection(0, 10);
-    EXPECT_EQ(List.header()->sectionSize(0), 60);
-    // What a double click on the divider does.
-    List.resizeColumnToContents(0);
-    EXPECT_EQ(List.header()->sectionSize(0), 170 + 2 * TVirtualList::Margin);
+    List.show();
+    QHeaderView* header = List.header();
+    header->resizeSection(0, 10);
+    EXPECT_EQ(header->sectionSize(0), 60);
+    const auto doubleClickDivider = [header] {
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) - 1, 10));
+    };
+    doubleClickDivider();
+    EXPECT_EQ(header->sectionSize(0), 170 + 2 * TVirtualList::Margin);
     SetKeys({1});
-    List.resizeColumnToContents(0);
-    EXPECT_EQ(List.header()->sectionSize(0), 60);
+    doubleClickDivider();
+    EXPECT_EQ(header->sectionSize(0), 60);
 }
 
 TEST_F(KeyedList, AutoSizeColumnTakesTheRestOfTheWidth)
