@@ -17,8 +17,11 @@ namespace {
 // Static initialisation runs on the thread that loads the program.
 const std::thread::id MainThreadId = std::this_thread::get_id();
 
+// Each waiting worker has its own condition, so that a hand-over that has run
+// wakes only the worker that asked for it, not every worker that waits.
 struct TSyncState
 {
+    std::condition_variable Ran;
     bool Done = false;
     std::exception_ptr Error;
 };
@@ -33,7 +36,7 @@ struct TEntry
 struct TDispatcher
 {
     std::mutex Lock;
-    std::condition_variable Changed; // queue grew, an entry ran, or a wake
+    std::condition_variable MainChanged; // queue grew or a wake: only the main thread waits on it
     std::deque<TEntry> Entries;
     std::atomic<bool> EventPosted{false};
     unsigned WakeCount = 0;
@@ -69,7 +72,7 @@ void Push(TEntry AEntry)
         // visible to ThreadSanitizer, which cannot see Qt's own event-queue lock.
         PostToEventLoop();
     }
-    d.Changed.notify_all();
+    d.MainChanged.notify_one();
 }
 
 void Run(TEntry& AEntry)
@@ -89,7 +92,7 @@ void Run(TEntry& AEntry)
             AEntry.Sync->Done = true;
             AEntry.Sync->Error = error;
         }
-        d.Changed.notify_all();
+        AEntry.Sync->Ran.notify_one();
     }
 }
 
@@ -110,7 +113,7 @@ void Synchronize(const std::function<void()>& AProc)
     Push(TEntry{AProc, nullptr, state});
     TDispatcher& d = Dispatcher();
     std::unique_lock guard(d.Lock);
-    d.Changed.wait(guard, [&] { return state->Done; });
+    state->Ran.wait(guard, [&] { return state->Done; });
     if (state->Error)
         std::rethrow_exception(state->Error);
 }
@@ -136,7 +139,7 @@ bool CheckSynchronize(int ATimeoutMs)
     std::unique_lock guard(d.Lock);
     if (d.Entries.empty() && ATimeoutMs > 0) {
         const unsigned wakes = d.WakeCount;
-        d.Changed.wait_for(guard, std::chrono::milliseconds(ATimeoutMs),
+        d.MainChanged.wait_for(guard, std::chrono::milliseconds(ATimeoutMs),
                            [&] { return !d.Entries.empty() || d.WakeCount != wakes; });
     }
     // Take one entry at a time: an entry may itself wait and drain the queue.
@@ -164,7 +167,7 @@ void WakeMainThread()
         std::lock_guard guard(d.Lock);
         ++d.WakeCount;
     }
-    d.Changed.notify_all();
+    d.MainChanged.notify_one();
 }
 
 bool ApplicationTerminated()

@@ -11,6 +11,26 @@ int* TSync::FindReader(std::thread::id AThread)
     return it == FReaders.end() ? nullptr : &it->second;
 }
 
+void TSync::WakeAfterRelease(std::unique_lock<std::mutex>& AGuard)
+{
+    if (FWriter != std::thread::id())
+        return;
+    if (FWaitingWriters == 0) {
+        AGuard.unlock();
+        FReadersGo.notify_all();
+        return;
+    }
+    // Waiting writers hold new readers back. With no reader left any writer may
+    // go, so one is enough; a sole remaining reader may itself be waiting to
+    // write, and only that writer can go, so all are asked.
+    const std::size_t readers = FReaders.size();
+    AGuard.unlock();
+    if (readers == 0)
+        FWritersGo.notify_one();
+    else if (readers == 1)
+        FWritersGo.notify_all();
+}
+
 void TSync::BeginRead()
 {
     const auto self = std::this_thread::get_id();
@@ -20,7 +40,7 @@ void TSync::BeginRead()
         return;
     }
     if (FWriter != self)
-        FChanged.wait(guard, [&] { return FWriter == std::thread::id() && FWaitingWriters == 0; });
+        FReadersGo.wait(guard, [&] { return FWriter == std::thread::id() && FWaitingWriters == 0; });
     FReaders.emplace_back(self, 1);
 }
 
@@ -33,8 +53,7 @@ void TSync::EndRead()
         return;
     if (--*depth == 0) {
         std::erase_if(FReaders, [&](const auto& r) { return r.first == self; });
-        guard.unlock();
-        FChanged.notify_all();
+        WakeAfterRelease(guard);
     }
 }
 
@@ -47,7 +66,7 @@ void TSync::BeginWrite()
         return;
     }
     ++FWaitingWriters;
-    FChanged.wait(guard, [&] {
+    FWritersGo.wait(guard, [&] {
         const bool othersReading = std::any_of(FReaders.begin(), FReaders.end(),
                                                [&](const auto& r) { return r.first != self; });
         return FWriter == std::thread::id() && !othersReading;
@@ -64,8 +83,7 @@ void TSync::EndWrite()
         return;
     if (--FWriteDepth == 0) {
         FWriter = std::thread::id();
-        guard.unlock();
-        FChanged.notify_all();
+        WakeAfterRelease(guard);
     }
 }
 

@@ -28,9 +28,14 @@ public:
 
 private:
     int* FindReader(std::thread::id AThread);
+    // After a release, with FLock held: which waiters may now go.
+    void WakeAfterRelease(std::unique_lock<std::mutex>& AGuard);
 
     std::mutex FLock;
-    std::condition_variable FChanged;
+    // Readers and writers wait apart, so that a release wakes one writer, or
+    // every reader when no writer waits, instead of every waiting thread.
+    std::condition_variable FReadersGo;
+    std::condition_variable FWritersGo;
     std::vector<std::pair<std::thread::id, int>> FReaders; // read depth per thread
     std::thread::id FWriter;
     int FWriteDepth = 0;

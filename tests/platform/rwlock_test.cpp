@@ -115,3 +115,91 @@ TEST(TSync, WritersExcludeEachOtherAndReaders)
         t.join();
     EXPECT_EQ(counter, 4 * 2000);
 }
+
+TEST(TSync, AWriterLeavingLetsEveryWaitingReaderIn)
+{
+    constexpr int Readers = 8;
+    TSync sync;
+    std::atomic<int> inside{0};
+    std::atomic<bool> allInside{false};
+    sync.BeginWrite();
+    std::vector<std::future<void>> readers;
+    for (int i = 0; i < Readers; ++i) {
+        readers.push_back(std::async(std::launch::async, [&] {
+            platform::TReadLock lock(sync);
+            // Each reader stays until all are in at once, which only works
+            // when the writer's release woke every one of them.
+            if (++inside == Readers)
+                allInside = true;
+            WaitUntil(allInside);
+        }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(inside, 0);
+    sync.EndWrite();
+    for (auto& reader : readers)
+        ASSERT_EQ(reader.wait_for(Hang), std::future_status::ready);
+    EXPECT_EQ(inside, Readers);
+}
+
+// The last other reader leaving must reach the reader that waits to write,
+// even though a plain writer waits too and cannot go yet.
+TEST(TSync, AReaderWaitingToWriteGoesWhenTheOtherReadersLeave)
+{
+    TSync sync;
+    std::atomic<bool> upgraderReading{false}, otherReading{false}, releaseOther{false};
+    std::atomic<int> order{0};
+    int upgraderTurn = 0, writerTurn = 0;
+    auto other = std::async(std::launch::async, [&] {
+        platform::TReadLock lock(sync);
+        otherReading = true;
+        WaitUntil(releaseOther);
+    });
+    WaitUntil(otherReading);
+    auto upgrader = std::async(std::launch::async, [&] {
+        platform::TReadLock read(sync);
+        upgraderReading = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the plain writer queues first
+        platform::TWriteLock write(sync);
+        upgraderTurn = ++order;
+    });
+    WaitUntil(upgraderReading);
+    auto writer = std::async(std::launch::async, [&] {
+        platform::TWriteLock lock(sync);
+        writerTurn = ++order;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    releaseOther = true;
+    ASSERT_EQ(other.wait_for(Hang), std::future_status::ready);
+    ASSERT_EQ(upgrader.wait_for(Hang), std::future_status::ready);
+    ASSERT_EQ(writer.wait_for(Hang), std::future_status::ready);
+    EXPECT_EQ(upgraderTurn, 1);
+    EXPECT_EQ(writerTurn, 2);
+}
+
+TEST(TSync, ManyWritersAllGetTheirTurn)
+{
+    constexpr int Threads = 64;
+    TSync sync;
+    long counter = 0;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            WaitUntil(go);
+            for (int i = 0; i < 200; ++i) {
+                if ((i + t) % 4 == 0) {
+                    platform::TReadLock lock(sync);
+                    EXPECT_GE(counter, 0);
+                } else {
+                    platform::TWriteLock lock(sync);
+                    ++counter;
+                }
+            }
+        });
+    }
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, Threads * 150);
+}

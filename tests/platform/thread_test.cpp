@@ -122,3 +122,32 @@ TEST(ApplicationTerminated, IsAFlagThatCanBeSetAndCleared)
     EXPECT_TRUE(platform::ApplicationTerminated());
     platform::SetApplicationTerminated(false);
 }
+
+// Every worker waits in its own Synchronize; each must be released by its own
+// call having run, in the one order of the queue, however many wait at once.
+TEST(TThread, ManyWorkersHandOverAtOnceAndEachResumesAfterItsOwnCall)
+{
+    constexpr int Workers = 64;
+    constexpr int Calls = 50;
+    std::vector<int> ran(Workers, 0); // written on the main thread only
+    std::atomic<int> mismatches{0};
+    std::vector<std::unique_ptr<TThread>> workers;
+    for (int w = 0; w < Workers; ++w) {
+        workers.push_back(std::make_unique<TThread>([&, w](TThread&) {
+            for (int c = 0; c < Calls; ++c) {
+                platform::Synchronize([&, w] { ++ran[w]; });
+                // Synchronize returns only after the call has run, so the
+                // count the main thread wrote is visible and exact here.
+                if (ran[w] != c + 1)
+                    ++mismatches;
+            }
+        }));
+    }
+    for (auto& worker : workers)
+        worker->Start();
+    for (auto& worker : workers)
+        worker->WaitFor();
+    EXPECT_EQ(mismatches, 0);
+    for (int w = 0; w < Workers; ++w)
+        EXPECT_EQ(ran[w], Calls) << "worker " << w;
+}
