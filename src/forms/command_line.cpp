@@ -55,3 +55,11 @@ std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
                        .arg(ALink, uri.Port());
     return port;
 }
+
+std::optional<std::int32_t> QueryThreadCount(const QString& AText)
+{
+    const std::optional<std::int32_t> value = ReadDecimal32(AText);
+    if (!value || *value < 1 || *value > MaxQueryThreads)
+        return std::nullopt;
+    return value;
+}

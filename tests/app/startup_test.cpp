@@ -33,10 +33,12 @@ class Startup : public testing::Test
 {
 protected:
     // Runs start-up with AArguments; a message box that comes up is answered
-    // and its text kept in Message.
-    void Start(const QStringList& AArguments)
+    // and its text kept in Message. Unless told otherwise, a master on a closed
+    // loopback port comes first, so that no refresh leaves the machine.
+    void Start(const QStringList& AArguments, bool ALoopbackMaster = true)
     {
-        Main = std::make_unique<TFrmMain>(AArguments, Executable);
+        const QStringList loopback = {QStringLiteral("-master"), QStringLiteral("127.0.0.1:9")};
+        Main = std::make_unique<TFrmMain>(ALoopbackMaster ? loopback + AArguments : AArguments, Executable);
         RefreshAll = std::make_unique<QSignalSpy>(Main->RefreshServerAll, &QAction::triggered);
         TOnModal<QMessageBox> onMessage([this](QMessageBox* ABox) {
             Message = ABox->text();
@@ -235,10 +237,12 @@ TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
         const char* Host; // empty: refused
         std::uint16_t Port;
     };
+    // The built-in master, read without starting: a test never asks it.
+    EXPECT_EQ(TFrmMain({}, Executable).MasterHost, QLatin1String(PORTOLAN_MASTER_HOST_FOR_TESTS));
+    EXPECT_EQ(TFrmMain({}, Executable).MasterPort, 27950);
     const TMasterCase cases[] = {
-        {{}, PORTOLAN_MASTER_HOST_FOR_TESTS, 27950},
         {{QStringLiteral("-master"), QStringLiteral("127.0.0.1:27999")}, "127.0.0.1", 27999},
-        {{QStringLiteral("-MASTER"), QStringLiteral("localhost")}, "localhost", 27950},
+        {{QStringLiteral("-MASTER"), QStringLiteral("127.0.0.1")}, "127.0.0.1", 27950},
         // Queries go out over IPv4 only, so an IPv6 master is refused.
         {{QStringLiteral("-master"), QStringLiteral("[::1]:1234")}, "", 0},
         {{QStringLiteral("-master"), QStringLiteral("::1")}, "", 0},
@@ -250,7 +254,7 @@ TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
     for (const TMasterCase& c : cases) {
         SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
         Message.clear();
-        Start(c.Arguments);
+        Start(c.Arguments, false);
         if (*c.Host) {
             EXPECT_TRUE(Message.isEmpty());
             EXPECT_EQ(Main->MasterHost, QLatin1String(c.Host));
@@ -260,6 +264,48 @@ TEST_F(Startup, MasterSwitchChoosesTheMasterOfThisRun)
             EXPECT_TRUE(Message.contains(QStringLiteral("master server"))) << Message.toStdString();
             EXPECT_TRUE(Main->IsClosed());
             EXPECT_NE(Main->ExitCode(), 0);
+            EXPECT_EQ(RefreshAll->count(), 0);
+        }
+    }
+}
+
+TEST_F(Startup, ThreadsSwitchSetsTheWorkersOfRefreshAllForThisRun)
+{
+    const QString game = StoreExistingGame(Xdg);
+    ASSERT_FALSE(game.isEmpty());
+    struct TThreadsCase
+    {
+        QStringList Arguments;
+        std::int32_t Threads; // 0: refused
+    };
+    const TThreadsCase cases[] = {
+        {{}, -1},
+        {{QStringLiteral("-threads"), QStringLiteral("1")}, 1},
+        {{QStringLiteral("-Threads"), QStringLiteral("256")}, 256},
+        {{QStringLiteral("-threads"), QStringLiteral("1024")}, 1024},
+        {{QStringLiteral("-threads"), QStringLiteral("64"), QStringLiteral("-threads"), QStringLiteral("x")}, 64},
+        {{QStringLiteral("-threads"), QStringLiteral("0")}, 0},
+        {{QStringLiteral("-threads"), QStringLiteral("-8")}, 0},
+        {{QStringLiteral("-threads"), QStringLiteral("1025")}, 0},
+        {{QStringLiteral("-threads"), QStringLiteral("99999999999")}, 0},
+        {{QStringLiteral("-threads"), QStringLiteral("eight")}, 0},
+        {{QStringLiteral("-threads"), QStringLiteral("$10")}, 0},
+        {{QStringLiteral("-threads"), QString()}, 0},
+        {{QStringLiteral("-threads")}, 0},
+    };
+    for (const TThreadsCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        Message.clear();
+        Start(c.Arguments);
+        if (c.Threads != 0) {
+            EXPECT_TRUE(Message.isEmpty()) << Message.toStdString();
+            EXPECT_EQ(Main->QueryThreads, c.Threads);
+            EXPECT_EQ(RefreshAll->count(), 1);
+        } else {
+            EXPECT_TRUE(Message.contains(QStringLiteral("thread count"))) << Message.toStdString();
+            EXPECT_TRUE(Main->IsClosed());
+            EXPECT_NE(Main->ExitCode(), 0);
+            EXPECT_FALSE(Main->isVisible());
             EXPECT_EQ(RefreshAll->count(), 0);
         }
     }
