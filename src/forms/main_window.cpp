@@ -14,14 +14,17 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // Set by src/forms/CMakeLists.txt; a default here would hide a lost setting.
 #if !defined(PORTOLAN_MASTER_HOST) || !defined(PORTOLAN_MASTER_PORT)
@@ -41,6 +44,19 @@ constexpr int MinimumListHeight = 100;
 
 const char* const ErrorText =
     "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.";
+
+constexpr int PlacementWaitMs = 2000;
+
+// Runs the event loop until the window system shows AWindow, or ATimeoutMs pass.
+void WaitUntilExposed(QWidget* AWindow, int ATimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(20); // wakes the loop below while nothing else arrives
+    while (!(AWindow->windowHandle() && AWindow->windowHandle()->isExposed()) && !clock.hasExpired(ATimeoutMs))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 platform::TVirtualList* CreateList(const char* AName, QWidget* AParent)
 {
@@ -64,6 +80,7 @@ TFrmMain::TFrmMain(QStringList AArguments, QString AExecutable)
     setWindowIcon(ApplicationIcon());
     CreateActions();
     CreateFrame();
+    ConnectActions();
     // The position is left to the window manager.
     resize(ClientWidth, ClientHeight);
     FormCreate();
@@ -273,10 +290,24 @@ void TFrmMain::Initialize()
         MasterPort = address->Port;
     }
 
+    if (const std::optional<QString> threads = SwitchArgument(FArguments, QStringLiteral("-threads"))) {
+        const std::optional<std::int32_t> count = QueryThreadCount(*threads);
+        if (!count) {
+            Refuse(QStringLiteral("The thread count \"%1\" is not a number from 1 to %2.")
+                       .arg(*threads)
+                       .arg(MaxQueryThreads));
+            return;
+        }
+        QueryThreads = *count;
+    }
+
     RegisterProtocol();
     show();
-    if (!QFileInfo(QuakePath).isFile())
+    if (!QFileInfo(QuakePath).isFile()) {
+        // Centred on the main window only once the window manager has placed it.
+        WaitUntilExposed(this, PlacementWaitMs);
         TFrmSettings::Create(this);
+    }
     RefreshServerAll->trigger();
     TFrmUpdate::Create(this);
 }

@@ -49,6 +49,8 @@ public:
     // The master server of this run: the built-in one unless -master names another.
     QString MasterHost;
     std::uint16_t MasterPort = 0;
+    // Workers of "Refresh all" for this run: -1 is the list's default, -threads sets it.
+    std::int32_t QueryThreads = -1;
 
     TImageList IconsSmall{16};
     TImageList IconsBig{32};
@@ -113,6 +115,11 @@ public:
     void PlayerTreeViewHeaderClick(QHeaderView* Sender, const platform::THitInfo& HitInfo);
     QString PlayerTreeViewGetText(platform::TVirtualList* Sender, platform::TNode Node, int Column);
 
+    // The enable rule of the server actions; run whenever the application falls idle.
+    void ActionListUpdate();
+    void RefreshServerAllExecute(QObject* ASender);
+    void OpenSettingsExecute(QObject* ASender);
+
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
 
@@ -126,6 +133,9 @@ private:
     void SetupServerTreeView();
     void SetupPlayerTreeView();
     void SetupCvarTreeView();
+    void ConnectActions();
+    // Each worker of "Refresh all" reports here once the list is worked through.
+    void RefreshServerAllFinished();
     QAction* AddAction(const char* AName, const char* ACategory, const QString& ACaption,
                        const QString& AHint, int AIcon);
     // Shows AProblem and closes the window with a failure status.

@@ -48,6 +48,9 @@ protected:
     MainWindowFrame()
         : Main(QStringList(), QStringLiteral("/usr/bin/portolan"))
     {
+        // Refresh all may run here: its master is a closed loopback port.
+        Main.MasterHost = QStringLiteral("127.0.0.1");
+        Main.MasterPort = 9;
     }
 
     TTempXdg Xdg;
