@@ -89,6 +89,11 @@ void TFrmSettings::FormCreate()
     setFont(QApplication::font());
     EditQuakePath->setText(FOwner->QuakePath);
     ButtonClose->setFocus();
+    // Client area on client area: Qt's own placement guesses the frame of a
+    // dialog that is not shown yet and lands a title bar's height off.
+    QRect area(QPoint(), size());
+    area.moveCenter(FOwner->geometry().center());
+    setGeometry(area);
     exec();
 }
 

@@ -1,0 +1,188 @@
+"""Helpers of the end-to-end checks: a simulated network, the real portolan
+executable in the X server that run_in_x.sh started, its windows read through
+the accessibility bus (AT-SPI), keys and clicks through xdotool."""
+
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+BIN_DIR = os.environ.get("PORTOLAN_BIN_DIR", "")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, predicate, timeout=30.0, interval=0.1):
+    """The first true value of predicate(); a Failure naming `what` after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            value = predicate()
+        except Exception:  # the accessibility tree changes under us while the program works
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Sim:
+    """portolan-sim on loopback: a master and its game servers."""
+
+    def __init__(self, servers, silent=0, seed=1, port=None, server_port=None, delay="0-20"):
+        self.port = port or free_udp_port()
+        self.server_port = server_port or free_udp_port()
+        args = [os.path.join(BIN_DIR, "portolan-sim"), "--port", str(self.port),
+                "--server-port", str(self.server_port), "--servers", str(servers),
+                "--silent", str(silent), "--seed", str(seed), "--delay", delay, "--lifetime", "300"]
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        check(re.search(r"master 127\.0\.0\.1:%d," % self.port, line), "portolan-sim did not start: " + line)
+        self.master = "127.0.0.1:%d" % self.port
+
+    def servers(self):
+        """What portolan-query reads from this network: one dictionary per server."""
+        out = subprocess.run([os.path.join(BIN_DIR, "portolan-query"), "master", self.master, "--json"],
+                             capture_output=True, text=True, timeout=60, check=True).stdout
+        return json.loads(out)["servers"]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+
+
+class Portolan:
+    """The real program with a home of its own, started as a user starts it."""
+
+    def __init__(self, *arguments, game=None):
+        self.home = tempfile.mkdtemp(prefix="portolan-e2e-")
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        })
+        if game:
+            self.store_game(game)
+        self.process = subprocess.Popen([os.path.join(BIN_DIR, "portolan"), *arguments], env=self.env)
+
+    def store_game(self, path):
+        """The settings file that a user who chose `path` as the game has."""
+        folder = os.path.join(self.env["XDG_DATA_HOME"], "Portolan")
+        os.makedirs(folder, exist_ok=True)
+        text = path.encode("utf-16-le")
+        with open(os.path.join(folder, "settings.dat"), "wb") as f:
+            f.write((1).to_bytes(4, "little") + (len(text) // 2).to_bytes(4, "little") + text)
+
+    def application(self):
+        return wait_for("the application on the accessibility bus", lambda: next(
+            (a for a in pyatspi.Registry.getDesktop(0) if a and a.name == "Portolan"), None))
+
+    def window(self, title="Portolan Alpha", role=pyatspi.ROLE_FRAME):
+        """A top-level window of the program, by title: ROLE_FRAME or ROLE_DIALOG."""
+        return wait_for("the window " + title, lambda: find(self.application(), role, title))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name=None):
+    """The first accessible below root with that role (and name, when given)."""
+    return next((n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)), None)
+
+
+def find_all(root, role):
+    return [n for n in walk(root) if n.getRole() == role]
+
+
+def is_sensitive(node):
+    return node.getState().contains(pyatspi.STATE_SENSITIVE)
+
+
+def table_column(table, header):
+    """The texts of the column named `header`, top row first."""
+    t = table.queryTable()
+    columns = [t.getColumnDescription(c) or (t.getColumnHeader(c).name if t.getColumnHeader(c) else "")
+               for c in range(t.nColumns)]
+    check(header in columns, "no column %r among %r" % (header, columns))
+    c = columns.index(header)
+    return [t.getAccessibleAt(r, c).name for r in range(t.nRows)]
+
+
+def cell_centre(table, row, column):
+    """Screen coordinates of the middle of a cell."""
+    cell = table.queryTable().getAccessibleAt(row, column)
+    x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return x + w // 2, y + h // 2
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *map(str, arguments)], check=True, timeout=20)
+
+
+def window_id(title):
+    out = wait_for("the X window " + title, lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+        capture_output=True, text=True).stdout.split())
+    return out[0]
+
+
+def press(title, key):
+    """A key press in the window named `title`, after giving it the focus."""
+    wid = window_id(title)
+    xdotool("windowactivate", "--sync", wid)
+    xdotool("key", "--window", wid, "--clearmodifiers", key)
+
+
+def double_click(x, y):
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", "--repeat", 2, "--delay", 80, 1)
+
+
+def run(check_function):
+    """Runs a check and turns its outcome into the exit status CTest reads."""
+    try:
+        check_function()
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        sys.exit(1)
+    print("passed")
