@@ -8,6 +8,7 @@
 #include "forms/update_dialog.h"
 #include "platform/desktop_names.h"
 #include "platform/scheme_registration.h"
+#include "platform/udp_socket.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
 #include "uri/uri.h"
@@ -46,6 +47,7 @@ const char* const ErrorText =
     "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.";
 
 constexpr int PlacementWaitMs = 2000;
+constexpr int SpareOpenFiles = 256;
 
 // Runs the event loop until the window system shows AWindow, or ATimeoutMs pass.
 void WaitUntilExposed(QWidget* AWindow, int ATimeoutMs)
@@ -299,6 +301,8 @@ void TFrmMain::Initialize()
             return;
         }
         QueryThreads = *count;
+        // Every worker holds a socket while it waits; the rest is Qt's and the other queries'.
+        platform::AllowOpenFiles(static_cast<std::uint64_t>(QueryThreads) + SpareOpenFiles);
     }
 
     RegisterProtocol();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,6 +100,18 @@ int TUdpSocket::Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs)
             continue;
         return static_cast<int>(n);
     }
+}
+
+bool AllowOpenFiles(std::uint64_t ACount)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= ACount)
+        return true;
+    const bool enough = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= ACount;
+    limit.rlim_cur = enough ? static_cast<rlim_t>(ACount) : limit.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 && enough;
 }
 
 } // namespace platform

@@ -44,4 +44,9 @@ private:
     sockaddr_in FPeer{};
 };
 
+// Lets the process hold at least ACount open files (each query holds a socket)
+// as far as the hard limit allows; many desktops set the soft limit to 1024.
+// False when the hard limit is lower.
+bool AllowOpenFiles(std::uint64_t ACount);
+
 } // namespace platform
