@@ -7,6 +7,8 @@
 # DELAY (reply delay range in ms, "5-60"), SEED (1), THREADS (empty: the
 # program's default of four workers per logical processor), QSTAT ("yes"; "no"
 # leaves qstat out; its columns then read 0).
+# With several THREADS ("8 64 256 1024") it prints instead one row per network
+# with the refresh time at each worker count side by side, without qstat.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-release}"
@@ -63,6 +65,42 @@ timed() {
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$out" 2>/dev/null || true
     read -r secs peak_kb <"$work/time"
 }
+
+# Several worker counts: one column each, on the same network in the same run.
+read -ra thread_list <<<"$threads"
+if ((${#thread_list[@]} > 1)); then
+    echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $cpus logical processors, replies after $delay ms, seed $seed"
+    echo "# load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    header="| servers | silent |"
+    rule="|---|---|"
+    for w in "${thread_list[@]}"; do
+        header+=" W = $w (s) | bound (s) |"
+        rule+="---|---|"
+    done
+    echo "$header answered (all runs / sim) |"
+    echo "$rule---|"
+    for n in $sizes; do
+        for s in $silents; do
+            start_sim "$n" "$s"
+            silent_count=$(sed -n 's/.*, \([0-9]*\) silent,.*/\1/p' "$work/sim.out")
+            live=$((n - silent_count))
+            row="| $n | $s% |"
+            answered=""
+            for w in "${thread_list[@]}"; do
+                timed "$work/ours.txt" "$query" master --threads "$w" "127.0.0.1:$port"
+                bound=$(awk -v s="$silent_count" -v l="$live" -v w="$w" -v a="$delay_min" -v b="$delay_max" \
+                    'BEGIN { t = (s * 1.0 + l * (a + b) / 2000.0) / w; one = (s > 0 ? 1.0 : b / 1000.0);
+                             printf "%.2f", 0.1 + (t > one ? t : one) }')
+                row+=" $(printf '%.2f' "$secs") | $bound |"
+                answered+="$(grep -c '^answered   yes' "$work/ours.txt" || true) "
+            done
+            stop_sim
+            echo "$row ${answered% } / $live |"
+        done
+    done
+    exit 0
+fi
 
 query_args=(master)
 if [[ -n "$threads" ]]; then query_args+=(--threads "$threads"); fi
