@@ -138,13 +138,18 @@ def is_sensitive(node):
     return node.getState().contains(pyatspi.STATE_SENSITIVE)
 
 
-def table_column(table, header):
-    """The texts of the column named `header`, top row first."""
+def table_column_index(table, header):
     t = table.queryTable()
     columns = [t.getColumnDescription(c) or (t.getColumnHeader(c).name if t.getColumnHeader(c) else "")
                for c in range(t.nColumns)]
     check(header in columns, "no column %r among %r" % (header, columns))
-    c = columns.index(header)
+    return columns.index(header)
+
+
+def table_column(table, header):
+    """The texts of the column named `header`, top row first."""
+    t = table.queryTable()
+    c = table_column_index(table, header)
     return [t.getAccessibleAt(r, c).name for r in range(t.nRows)]
 
 
