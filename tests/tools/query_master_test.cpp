@@ -1,4 +1,5 @@
 #include "support/run_tool.h"
+#include "support/sim_process.h"
 #include "support/udp_fixture.h"
 
 #include <QJsonArray>
@@ -16,37 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Bin = QStringLiteral(PORTOLAN_BIN_DIR);
-
-// A running portolan-sim; its first line tells where the master listens.
-class TSim
-{
-public:
-    explicit TSim(const QStringList& AArgs)
-    {
-        FProcess.start(Bin + u"/portolan-sim"_s,
-                       QStringList{u"--port"_s, u"0"_s, u"--server-port"_s, u"0"_s, u"--lifetime"_s, u"90"_s} + AArgs);
-        while (!FProcess.canReadLine() && FProcess.waitForReadyRead(10000)) {
-        }
-        Line = QString::fromUtf8(FProcess.readLine()).trimmed();
-        const auto match = QRegularExpression(u"master (127\\.0\\.0\\.1:\\d+), (\\d+) servers .*, (\\d+) silent, (\\d+) players"_s).match(Line);
-        if (match.hasMatch()) {
-            Master = match.captured(1);
-            Players = match.captured(4).toInt();
-        }
-    }
-    ~TSim()
-    {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-
-    QString Line;
-    QString Master;
-    int Players = -1;
-
-private:
-    QProcess FProcess;
-};
 
 QJsonObject QueryMaster(const TSim& ASim, const QStringList& AExtra = {})
 {
