@@ -117,7 +117,12 @@ public:
 
     // The enable rule of the server actions; run whenever the application falls idle.
     void ActionListUpdate();
+    void RefreshServerExecute(QObject* ASender);
     void RefreshServerAllExecute(QObject* ASender);
+    // Also what a double click in the server list runs, whatever the action's state.
+    void JoinServerExecute(QObject* ASender);
+    void FavouriteAddExecute(QObject* ASender);
+    void FavouriteRemoveExecute(QObject* ASender);
     void OpenSettingsExecute(QObject* ASender);
 
 protected:
@@ -136,6 +141,7 @@ private:
     void ConnectActions();
     // Each worker of "Refresh all" reports here once the list is worked through.
     void RefreshServerAllFinished();
+    void SetFavourite(bool AFavourite);
     QAction* AddAction(const char* AName, const char* ACategory, const QString& ACaption,
                        const QString& AHint, int AIcon);
     // Shows AProblem and closes the window with a failure status.
@@ -146,4 +152,5 @@ private:
     bool FClosed = false;
     int FExitCode = 0;
     bool FHandlerInstalled = false;
+    bool FSortPending = false;
 };

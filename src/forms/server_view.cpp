@@ -95,8 +95,9 @@ void TFrmMain::SetupServerTreeView()
     ServerTreeView->OnGetText = [this](TVirtualList* ASender, TNode ANode, int AColumn) {
         return ServerTreeViewGetText(ASender, ANode, AColumn);
     };
-    // Through the action, so that a double click does nothing while joining is disabled.
-    ServerTreeView->OnDblClick = [this] { JoinServer->trigger(); };
+    // Directly, not through the action: the enable rule may not have run since
+    // the click that selected the row.
+    ServerTreeView->OnDblClick = [this] { JoinServerExecute(ServerTreeView); };
 }
 
 TQuakeServer* TFrmMain::GetServer(TNode ANode)

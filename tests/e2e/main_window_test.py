@@ -4,6 +4,7 @@ joins that server, which the stand-in game sees."""
 
 import os
 import shutil
+import time
 
 import pyatspi
 
@@ -51,13 +52,17 @@ def main():
         e.wait_for("every server with its name", lambda: rows_by_address(table) == expected)
         e.wait_for("the start-up refresh to end", lambda: e.is_sensitive(refresh))
 
-        # The same addresses now answer with other names; F6 asks them again.
+        # The same addresses now answer with other names; F6 asks them again
+        # (a server is asked at most once in two seconds).
+        time.sleep(2.5)
         sim.stop()
         sim = e.Sim(servers=SERVERS, seed=2, port=sim.port, server_port=sim.server_port)
         renamed = {s["address"]: s["name"] for s in sim.servers()}
         e.check(renamed != expected, "the second network must differ from the first")
         e.press("Portolan Alpha", "F6")
-        e.wait_for("the new names after F6", lambda: rows_by_address(table) == renamed)
+        seen = {}
+        e.wait_for("the new names after F6", lambda: seen.update(rows=rows_by_address(table)) or seen["rows"] == renamed,
+                   describe=lambda: "rows %r, wanted %r" % (seen.get("rows"), renamed))
 
         # A double click on a row joins its server.
         e.wait_for("F6's refresh to end", lambda: e.is_sensitive(refresh))

@@ -13,6 +13,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 BIN_DIR = os.environ.get("PORTOLAN_BIN_DIR", "")
 
@@ -26,8 +27,9 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_for(what, predicate, timeout=30.0, interval=0.1):
-    """The first true value of predicate(); a Failure naming `what` after timeout seconds."""
+def wait_for(what, predicate, timeout=30.0, interval=0.1, describe=None):
+    """The first true value of predicate(); a Failure naming `what` (and what
+    describe() says) after timeout seconds."""
     deadline = time.monotonic() + timeout
     while True:
         try:
@@ -37,7 +39,7 @@ def wait_for(what, predicate, timeout=30.0, interval=0.1):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
+            raise Failure("timed out waiting for " + what + (": " + describe() if describe else ""))
         time.sleep(interval)
 
 
@@ -99,8 +101,12 @@ class Portolan:
             f.write((1).to_bytes(4, "little") + (len(text) // 2).to_bytes(4, "little") + text)
 
     def application(self):
-        return wait_for("the application on the accessibility bus", lambda: next(
+        app = wait_for("the application on the accessibility bus", lambda: next(
             (a for a in pyatspi.Registry.getDesktop(0) if a and a.name == "Portolan"), None))
+        # Texts change without events (a list's cells are painted, not stored):
+        # read every value from the program, never from the client's cache.
+        app.set_cache_mask(Atspi.Cache.NONE)
+        return app
 
     def window(self, title="Portolan Alpha", role=pyatspi.ROLE_FRAME):
         """A top-level window of the program, by title: ROLE_FRAME or ROLE_DIALOG."""
@@ -148,6 +154,7 @@ def table_column_index(table, header):
 
 def table_column(table, header):
     """The texts of the column named `header`, top row first."""
+    table.clear_cache()
     t = table.queryTable()
     c = table_column_index(table, header)
     return [t.getAccessibleAt(r, c).name for r in range(t.nRows)]
@@ -175,7 +182,10 @@ def press(title, key):
     """A key press in the window named `title`, after giving it the focus."""
     wid = window_id(title)
     xdotool("windowactivate", "--sync", wid)
-    xdotool("key", "--window", wid, "--clearmodifiers", key)
+    xdotool("windowfocus", "--sync", wid)
+    # Through the X server's test extension, as a keyboard would: programs may
+    # ignore events sent to a window directly.
+    xdotool("key", "--clearmodifiers", key)
 
 
 def double_click(x, y):
