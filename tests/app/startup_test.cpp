@@ -47,6 +47,7 @@ protected:
         });
         TOnModal<TFrmSettings> onSettings([this](TFrmSettings* ADialog) {
             SettingsShown = true;
+            RefreshesBeforeSettingsClosed = RefreshAll->count();
             ADialog->done(QDialog::Rejected);
         });
         Main->Initialize();
@@ -63,6 +64,7 @@ protected:
     QString Message;
     Qt::TextFormat MessageFormat = Qt::AutoText;
     bool SettingsShown = false;
+    int RefreshesBeforeSettingsClosed = -1;
 };
 
 } // namespace
@@ -73,6 +75,7 @@ TEST_F(Startup, FirstStartInBrowserModeAsksForTheGameThenWritesAnEightByteFile)
     EXPECT_TRUE(QFileInfo(Xdg.DataHome() + QStringLiteral("/Portolan")).isDir()) << "created by the read";
     EXPECT_TRUE(Main->FirstTime);
     EXPECT_TRUE(SettingsShown);
+    EXPECT_EQ(RefreshesBeforeSettingsClosed, 0) << "the refresh waits for the settings dialog";
     EXPECT_TRUE(Main->isVisible());
     EXPECT_TRUE(Registered());
     EXPECT_EQ(RefreshAll->count(), 1);
@@ -96,6 +99,7 @@ TEST_F(Startup, AStoredExistingGameOpensNoDialog)
     EXPECT_TRUE(Message.isEmpty());
     EXPECT_TRUE(Main->isVisible());
     EXPECT_EQ(RefreshAll->count(), 1);
+    EXPECT_FALSE(Main->RefreshServerAll->isEnabled()) << "the refresh is under way";
     EXPECT_NE(Main->findChild<TFrmUpdate*>(), nullptr) << "the update check starts last";
 }
 
