@@ -5,11 +5,16 @@
 # windows through AT-SPI and drive them with xdotool.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in xvfb-run dbus-run-session openbox xdotool /usr/libexec/at-spi-bus-launcher; do
+for tool in xvfb-run dbus-run-session openbox xdotool xprop /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "run_in_x: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
     dbus-run-session -- sh -c '
         /usr/libexec/at-spi-bus-launcher --launch-immediately &
         openbox --sm-disable >/dev/null 2>&1 &
+        # Checks activate windows, which only works once the window manager runs.
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+            sleep 0.1
+        done
         PYTHONPATH="$0" exec /usr/bin/python3 -u "$@"' "$here" "$@"
