@@ -1,5 +1,6 @@
 #include "forms/connect_dialog.h"
 
+#include "forms/default_font.h"
 #include "forms/image_list.h"
 #include "forms/main_window.h"
 #include "platform/rwlock.h"
@@ -33,16 +34,6 @@ constexpr int PollIntervalMs = 2000;
 // Every mode but the background and the sort order.
 const TStripModes CaptionModes = {smColor, smExtColor, smBlink, smFade, smReplace,
                                   smAlpha, smTeam, smStop, smMultiWhiteSpace, smDoubleCarrets};
-
-// Calibri, or its metric twin where it is not installed.
-QFont LabelFont(int APixelSize, bool ABold)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
-    font.setPixelSize(APixelSize);
-    font.setBold(ABold);
-    return font;
-}
 
 // Refuses, typed or pasted, what the password box must not hold.
 class TPasswordValidator : public QValidator
@@ -90,7 +81,7 @@ void TFrmConnect::CreateControls()
 {
     LabelHeading = new QLabel(QStringLiteral("Connecting..."), this);
     LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
-    LabelHeading->setFont(LabelFont(22, true));
+    LabelHeading->setFont(CalibriFont(22, true));
     // The theme's colour of links, the nearest to the desktop's hot-light colour.
     LabelHeading->setForegroundRole(QPalette::Link);
     LabelHeading->move(Margin, Margin);
@@ -98,7 +89,7 @@ void TFrmConnect::CreateControls()
 
     LabelMessage = new QLabel(QStringLiteral("Querying server..."), this);
     LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
-    LabelMessage->setFont(LabelFont(16, false));
+    LabelMessage->setFont(CalibriFont(16));
     LabelMessage->move(Margin, 64);
     LabelMessage->resize(ClientWidth - 2 * Margin, LabelMessage->sizeHint().height());
     LabelMessage->hide();

@@ -14,3 +14,12 @@ QFont ChooseDefaultFont(const QStringList& AFamilies)
         return QFont(QStringLiteral("Tahoma"), 10);
     return QFont(QStringLiteral("Arial"), 10);
 }
+
+QFont CalibriFont(int APixelSize, bool ABold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
+    font.setPixelSize(APixelSize);
+    font.setBold(ABold);
+    return font;
+}

@@ -1,5 +1,6 @@
 #include "forms/update_dialog.h"
 
+#include "forms/default_font.h"
 #include "forms/main_window.h"
 #include "forms/progress_bar.h"
 #include "helper/helper.h"
@@ -71,9 +72,7 @@ TFrmUpdate::TFrmUpdate(TFrmMain* AOwner, TUpdateTarget ATarget)
     LabelHeading = new QLabel(QStringLiteral("LabelHeading"), this);
     LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
     LabelHeading->setGeometry(16, 8, ClientWidth - 32, 34);
-    QFont heading(QStringLiteral("Calibri"));
-    heading.setPixelSize(22);
-    LabelHeading->setFont(heading);
+    LabelHeading->setFont(CalibriFont(22));
     LabelHeading->setForegroundRole(QPalette::Link);
 
     LabelMessage = new QLabel(QStringLiteral("LabelMessage"), this);

@@ -46,7 +46,7 @@ protected:
                                            {"^1Zed", 5, 40, 1, "de"},
                                            {"amy", 9, 120, 0, "us"},
                                            {"Bob", 5, 40, 1, "at"},
-                                           {"spec", 0, 80, 3, ""},
+                                           {"onlooker", 0, 80, 3, ""},
                                            {"carl", 12, 10, 2, "fr"},
                                            {"Dan2", 1, 60, 0, "uk"},
                                            {"dan10", 7, 60, 0, "ca"},
@@ -77,17 +77,17 @@ TEST_F(PlayerView, TeamsLowestFirstThenTheSortColumnInEitherDirection)
     };
     const TCase cases[] = {
         // The initial sort; Zed and Bob tie on score and keep reply order.
-        {3, Down, "amy dan10 Dan2 Zed Bob carl spec"},
-        {3, Up, "Dan2 dan10 amy Zed Bob carl spec"},
+        {3, Down, "amy dan10 Dan2 Zed Bob carl onlooker"},
+        {3, Up, "Dan2 dan10 amy Zed Bob carl onlooker"},
         // Colour codes and letter case aside, digit runs by value.
-        {1, Up, "amy Dan2 dan10 Bob Zed carl spec"},
-        {1, Down, "dan10 Dan2 amy Zed Bob carl spec"},
-        {2, Up, "Dan2 dan10 amy Zed Bob carl spec"},
-        {2, Down, "amy Dan2 dan10 Zed Bob carl spec"},
-        {0, Up, "dan10 Dan2 amy Bob Zed carl spec"},
-        {0, Down, "amy Dan2 dan10 Zed Bob carl spec"},
-        {4, Up, "amy Dan2 dan10 Zed Bob carl spec"},
-        {4, Down, "amy Dan2 dan10 Zed Bob carl spec"},
+        {1, Up, "amy Dan2 dan10 Bob Zed carl onlooker"},
+        {1, Down, "dan10 Dan2 amy Zed Bob carl onlooker"},
+        {2, Up, "Dan2 dan10 amy Zed Bob carl onlooker"},
+        {2, Down, "amy Dan2 dan10 Zed Bob carl onlooker"},
+        {0, Up, "dan10 Dan2 amy Bob Zed carl onlooker"},
+        {0, Down, "amy Dan2 dan10 Zed Bob carl onlooker"},
+        {4, Up, "amy Dan2 dan10 Zed Bob carl onlooker"},
+        {4, Down, "amy Dan2 dan10 Zed Bob carl onlooker"},
     };
     ASSERT_EQ(Main.PlayerTreeView->SortColumn(), 3);
     ASSERT_EQ(Main.PlayerTreeView->SortDirection(), Down);
@@ -116,12 +116,12 @@ TEST_F(PlayerView, HeaderClicksSortAndSelectingAnotherServerKeepsTheSort)
         const char* Order;
     };
     const TClick clicks[] = {
-        {3, Qt::LeftButton, 3, Up, "Dan2 dan10 amy Zed Bob carl spec"},
-        {4, Qt::LeftButton, 3, Up, "Dan2 dan10 amy Zed Bob carl spec"},
-        {1, Qt::RightButton, 3, Up, "Dan2 dan10 amy Zed Bob carl spec"},
-        {1, Qt::LeftButton, 1, Up, "amy Dan2 dan10 Bob Zed carl spec"},
-        {1, Qt::LeftButton, 1, Down, "dan10 Dan2 amy Zed Bob carl spec"},
-        {0, Qt::LeftButton, 0, Up, "dan10 Dan2 amy Bob Zed carl spec"},
+        {3, Qt::LeftButton, 3, Up, "Dan2 dan10 amy Zed Bob carl onlooker"},
+        {4, Qt::LeftButton, 3, Up, "Dan2 dan10 amy Zed Bob carl onlooker"},
+        {1, Qt::RightButton, 3, Up, "Dan2 dan10 amy Zed Bob carl onlooker"},
+        {1, Qt::LeftButton, 1, Up, "amy Dan2 dan10 Bob Zed carl onlooker"},
+        {1, Qt::LeftButton, 1, Down, "dan10 Dan2 amy Zed Bob carl onlooker"},
+        {0, Qt::LeftButton, 0, Up, "dan10 Dan2 amy Bob Zed carl onlooker"},
     };
     for (const TClick& click : clicks) {
         ClickHeader(Main.PlayerTreeView, click.Column, click.Button);
@@ -137,7 +137,7 @@ TEST_F(PlayerView, HeaderClicksSortAndSelectingAnotherServerKeepsTheSort)
     EXPECT_EQ(Main.CvarTreeView->RowCount(), 3);
     EXPECT_FALSE(Main.CvarTreeView->isVisible());
     SelectServer(seven);
-    EXPECT_EQ(Order(), QStringLiteral("amy Dan2 dan10 Bob Zed carl spec"));
+    EXPECT_EQ(Order(), QStringLiteral("amy Dan2 dan10 Bob Zed carl onlooker"));
 }
 
 TEST_F(PlayerView, NoSelectedServerOrNoPlayersLeavesTheListEmpty)
