@@ -316,8 +316,9 @@ TEST(MasterQuery, MasterThatNeverStopsIsCutOffAtTheLimit)
     std::atomic<int> sent{0};
     TFakeUdpServer master([&](TFakeUdpServer& AMaster, const QByteArray&, const sockaddr_in& AFrom) {
         for (int i = 0; !AMaster.Stopping(); ++i) {
-            AMaster.SendTo(AFrom, QByteArray::fromStdString(Header + Record(10, 1, i >> 8 & 0xFF, i & 0xFF, 1 + i / 65536)));
+            // Counted before it leaves, so the count is never behind what arrived.
             ++sent;
+            AMaster.SendTo(AFrom, QByteArray::fromStdString(Header + Record(10, 1, i >> 8 & 0xFF, i & 0xFF, 1 + i / 65536)));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
