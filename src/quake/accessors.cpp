@@ -18,6 +18,11 @@ QString PingColor(bool AGood, bool AFair)
 bool TQuakePlayer::IsBot()
 {
     platform::TReadLock lock(Sync);
+    return IsBotUnlocked();
+}
+
+bool TQuakePlayer::IsBotUnlocked() const
+{
     return Ping == 0 || ReadInteger64(Tld).has_value() || (Team == 3 && Time > 600);
 }
 
@@ -129,7 +134,7 @@ std::int32_t TQuakeServer::GetBots()
 {
     platform::TReadLock lock(Sync);
     return static_cast<std::int32_t>(std::count_if(Players.begin(), Players.end(), [](const auto& APlayer) {
-        return APlayer->IsBot();
+        return APlayer->IsBotUnlocked();
     }));
 }
 
@@ -137,7 +142,7 @@ std::int32_t TQuakeServer::GetPlayers()
 {
     platform::TReadLock lock(Sync);
     return static_cast<std::int32_t>(std::count_if(Players.begin(), Players.end(), [](const auto& APlayer) {
-        return !APlayer->IsBot();
+        return !APlayer->IsBotUnlocked();
     }));
 }
 

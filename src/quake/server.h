@@ -70,6 +70,11 @@ public:
     std::int32_t Time = 0;
 
 protected:
+    // For the server's counts, which hold the shared lock already: taking it
+    // again for every player made the player count the slowest sort key.
+    bool IsBotUnlocked() const;
+    friend class TQuakeServer;
+
     platform::TSync& Sync;
     TQuakeServer* Server;
 };
