@@ -4,6 +4,8 @@
 #include "quake/server.h"
 #include "uri/uri.h"
 
+#include <algorithm>
+
 namespace {
 
 std::optional<std::uint16_t> PortValue(const QString& AText)
@@ -12,6 +14,37 @@ std::optional<std::uint16_t> PortValue(const QString& AText)
     if (!value || *value < 1 || *value > 65535)
         return std::nullopt;
     return std::uint16_t(*value);
+}
+
+bool IsBlankOrControl(QChar AChar)
+{
+    return AChar.isSpace() || AChar.category() == QChar::Other_Control;
+}
+
+// ALink as a refusal may quote it: the password of its user part masked,
+// control characters made visible. The user part is found as TURI finds it.
+QString DisplayLink(const QString& ALink)
+{
+    QString text = ALink;
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const qsizetype start = scheme + 3;
+        qsizetype end = text.size();
+        for (QChar delimiter : {QLatin1Char('?'), QLatin1Char('/')}) {
+            const qsizetype at = text.indexOf(delimiter, start);
+            if (at >= 0 && at < end)
+                end = at;
+        }
+        const qsizetype at = text.indexOf(QLatin1Char('@'), start);
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
+        if (at >= 0 && at < end && colon >= 0 && colon < at && at > colon + 1)
+            text.replace(colon + 1, at - colon - 1, QStringLiteral("********"));
+    }
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 } // namespace
@@ -37,22 +70,30 @@ bool IsSwitchWithoutArgument(const QStringList& AArguments, const QString& ASwit
 std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
 {
     const TURI uri(ALink);
+    const QString shown = DisplayLink(ALink);
     if (ALink.isEmpty()) {
         AProblem = QStringLiteral("No server link was given after -url.");
         return std::nullopt;
     }
     if (!ALink.contains(QLatin1String("://"))) {
-        AProblem = QStringLiteral("The server link \"%1\" has no \"://\" after its scheme.").arg(ALink);
+        AProblem = QStringLiteral("The server link \"%1\" has no \"://\" after its scheme.").arg(shown);
         return std::nullopt;
     }
     if (uri.Host().isEmpty()) {
-        AProblem = QStringLiteral("The server link \"%1\" names no server.").arg(ALink);
+        AProblem = QStringLiteral("The server link \"%1\" names no server.").arg(shown);
+        return std::nullopt;
+    }
+    // The game's command line is split at blanks, so a blank in the host
+    // would hand the game arguments of the link's choosing.
+    if (std::any_of(uri.Host().begin(), uri.Host().end(), IsBlankOrControl)) {
+        AProblem = QStringLiteral("The host of the server link \"%1\" holds a blank or a control character.")
+                       .arg(shown);
         return std::nullopt;
     }
     const std::optional<std::uint16_t> port = PortValue(uri.Port());
     if (!port)
         AProblem = QStringLiteral("The port \"%2\" of the server link \"%1\" is not a number from 1 to 65535.")
-                       .arg(ALink, uri.Port());
+                       .arg(shown, DisplayLink(uri.Port()));
     return port;
 }
 

@@ -4,6 +4,7 @@
 #include "forms/image_list.h"
 #include "forms/main_window.h"
 #include "platform/rwlock.h"
+#include "platform/start_program.h"
 #include "quake/server.h"
 #include "quake/server_list.h"
 
@@ -30,6 +31,7 @@ constexpr int ClientHeight = 158;
 constexpr int PanelHeight = 61;
 constexpr int Margin = 16;
 constexpr int PollIntervalMs = 2000;
+constexpr int GateRetryMs = 10;
 
 // Every mode but the background and the sort order.
 const TStripModes CaptionModes = {smColor, smExtColor, smBlink, smFade, smReplace,
@@ -46,6 +48,27 @@ public:
         return TFrmConnect::IsSafePassword(AInput) ? Acceptable : Invalid;
     }
 };
+
+QString GameStartProblem(const QString& APath, const platform::TStartOutcome& AOutcome)
+{
+    QString reason;
+    switch (AOutcome.Result) {
+    case platform::TStartResult::NoProgram:
+        reason = QStringLiteral("No game executable is chosen in the settings.");
+        break;
+    case platform::TStartResult::NotFound:
+        reason = QStringLiteral("The game executable \"%1\" does not exist.").arg(APath);
+        break;
+    case platform::TStartResult::NotExecutable:
+        reason = QStringLiteral("\"%1\" is not an executable file.").arg(APath);
+        break;
+    case platform::TStartResult::Failed:
+    case platform::TStartResult::Started:
+        reason = QStringLiteral("Starting \"%1\" failed: %2.").arg(APath, AOutcome.Reason);
+        break;
+    }
+    return QStringLiteral("The game could not be started. ") + reason;
+}
 
 } // namespace
 
@@ -82,6 +105,8 @@ void TFrmConnect::CreateControls()
     LabelHeading = new QLabel(QStringLiteral("Connecting..."), this);
     LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
     LabelHeading->setFont(CalibriFont(22, true));
+    // It shows the link's host: outside text, never markup.
+    LabelHeading->setTextFormat(Qt::PlainText);
     // The theme's colour of links, the nearest to the desktop's hot-light colour.
     LabelHeading->setForegroundRole(QPalette::Link);
     LabelHeading->move(Margin, Margin);
@@ -90,6 +115,7 @@ void TFrmConnect::CreateControls()
     LabelMessage = new QLabel(QStringLiteral("Querying server..."), this);
     LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
     LabelMessage->setFont(CalibriFont(16));
+    LabelMessage->setTextFormat(Qt::PlainText);
     LabelMessage->move(Margin, 64);
     LabelMessage->resize(ClientWidth - 2 * Margin, LabelMessage->sizeHint().height());
     LabelMessage->hide();
@@ -137,6 +163,8 @@ void TFrmConnect::CreateControls()
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(PollIntervalMs);
+    // A coarse timer may tick up to a twentieth early.
+    Timer->setTimerType(Qt::PreciseTimer);
     connect(Timer, &QTimer::timeout, this, &TFrmConnect::TimerTimer);
 
     // Esc, Cancel and the close box reject, Force connect accepts: either way
@@ -255,6 +283,15 @@ void TFrmConnect::CenterOnDesktop()
 
 void TFrmConnect::TimerTimer()
 {
+    if (!Timer->isActive())
+        return;
+    // The server turns away a query until two whole seconds have passed since
+    // its last one; a tick that comes a moment early asks again shortly
+    // instead of losing a whole interval.
+    if (!Server->CanQuery()) {
+        QTimer::singleShot(GateRetryMs, Qt::PreciseTimer, this, &TFrmConnect::TimerTimer);
+        return;
+    }
     // A completion that comes after the dialog has gone finds the pointer empty.
     const QPointer<TFrmConnect> self(this);
     Server->StatusQueryAsync([self] {
@@ -272,17 +309,21 @@ void TFrmConnect::StatusQueryDone()
     TryConnect();
 }
 
-void TFrmConnect::StartQuake()
+bool TFrmConnect::StartQuake()
 {
-    const QString params = Server->GetCommandParams();
     const QString path = FOwner->QuakePath;
     // No shell: the parameters are split at blanks outside double quotes.
-    // A game that cannot start is not reported.
-    QProcess::startDetached(path, QProcess::splitCommand(params), QFileInfo(path).absolutePath());
+    const platform::TStartOutcome outcome = platform::StartProgram(
+        path, QProcess::splitCommand(Server->GetCommandParams()), QFileInfo(path).absolutePath());
+    if (outcome.Result != platform::TStartResult::Started) {
+        FOwner->GameNotStarted(GameStartProblem(path, outcome));
+        return false;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
             window->showMinimized();
     }
+    return true;
 }
 
 bool TFrmConnect::IsSafePassword(const QString& APassword)

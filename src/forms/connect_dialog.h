@@ -34,8 +34,9 @@ public:
     // returns when it has ended) unless it is already visible; a joinable
     // server ends the dialog with the result to connect.
     void TryConnect();
-    // Starts the game for Server and minimises the program's windows.
-    void StartQuake();
+    // Starts the game for Server and minimises the program's windows; a game
+    // that cannot start is reported to the owner and nothing is minimised.
+    bool StartQuake();
 
     // Whether APassword may be handed to the game: a double quote, a semicolon
     // or a control character would let it end the value or start console

@@ -60,10 +60,11 @@ void WaitUntilExposed(QWidget* AWindow, int ATimeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-platform::TVirtualList* CreateList(const char* AName, QWidget* AParent)
+platform::TVirtualList* CreateList(const char* AName, const QString& AAccessibleName, QWidget* AParent)
 {
     auto* view = new platform::TVirtualList(AParent);
     view->setObjectName(QLatin1String(AName));
+    view->setAccessibleName(AAccessibleName);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     return view;
 }
@@ -135,6 +136,14 @@ void TFrmMain::CreateActions()
     PlayerBan = AddAction("PlayerBan", "Player", QStringLiteral("Ban"), {}, -1);
     OpenSettings = AddAction("OpenSettings", "Settings", QStringLiteral("OpenSettings"),
                              QStringLiteral("Edit settings"), IconSettingTools);
+    // Qt's generic Linux theme has no preferences key, so Ctrl+, is set here;
+    // a desktop that has its own keeps it too.
+    QList<QKeySequence> settingsKeys{QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Preferences)) {
+        if (!settingsKeys.contains(key))
+            settingsKeys.append(key);
+    }
+    OpenSettings->setShortcuts(settingsKeys);
 
     // These have a caption and an icon but nothing to do yet.
     for (QAction* action : {ServerProperties, RemoteConsole, BudddyAdd, BuddyRemove, PlayerKick, PlayerBan})
@@ -190,6 +199,8 @@ void TFrmMain::CreateFrame()
     }
     ToolBar->widgetForAction(JoinServer)->setFixedWidth(39);
     ToolBar->widgetForAction(OpenSettings)->setFixedWidth(39);
+    // The caption is the action's internal name; screen readers say this.
+    ToolBar->widgetForAction(OpenSettings)->setAccessibleName(QStringLiteral("Settings"));
     ToolBar->widgetForAction(separator)->setFixedWidth(8);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -198,7 +209,7 @@ void TFrmMain::CreateFrame()
     Splitter1->setOpaqueResize(true);
     Splitter1->setChildrenCollapsible(false);
 
-    ServerTreeView = CreateList("ServerTreeView", Splitter1);
+    ServerTreeView = CreateList("ServerTreeView", QStringLiteral("Servers"), Splitter1);
     ServerTreeView->setMinimumHeight(MinimumListHeight);
     SetupServerTreeView();
     connect(ServerTreeView, &QWidget::customContextMenuRequested, this,
@@ -216,11 +227,11 @@ void TFrmMain::CreateFrame()
     Splitter2->setChildrenCollapsible(false);
     panelLayout->addWidget(Splitter2);
 
-    PlayerTreeView = CreateList("PlayerTreeView", Splitter2);
+    PlayerTreeView = CreateList("PlayerTreeView", QStringLiteral("Players"), Splitter2);
     SetupPlayerTreeView();
     connect(PlayerTreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { PlayerPopup->popup(PlayerTreeView->viewport()->mapToGlobal(APos)); });
-    CvarTreeView = CreateList("CvarTreeView", Splitter2);
+    CvarTreeView = CreateList("CvarTreeView", QStringLiteral("Server variables"), Splitter2);
     SetupCvarTreeView();
     CvarTreeView->hide();
     Splitter2->setStretchFactor(0, 1);
@@ -276,8 +287,11 @@ void TFrmMain::Initialize()
                                   "character, which the game would take for commands. Nothing was started."));
             return;
         }
+        FLinkMode = true;
         new TFrmConnect(this, uri.Host(), *port, uri.Password());
-        close();
+        // A game that could not start has closed the window with a failure status.
+        if (!FClosed)
+            close();
         return;
     }
 
@@ -316,14 +330,32 @@ void TFrmMain::Initialize()
     TFrmUpdate::Create(this);
 }
 
-void TFrmMain::Refuse(const QString& AProblem)
+void TFrmMain::ShowProblem(const QString& AProblem)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Portolan"), AProblem, QMessageBox::Ok);
-    // The problem quotes the command line, which must not be read as markup.
+    // Over the main window when it is on screen; in link mode it never is.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Portolan"), AProblem, QMessageBox::Ok,
+                    isVisible() ? this : nullptr);
+    box.setObjectName(QStringLiteral("ProblemBox"));
+    // Problems quote links and paths, which must not be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void TFrmMain::Refuse(const QString& AProblem)
+{
+    ShowProblem(AProblem);
     FExitCode = 1;
     close();
+}
+
+void TFrmMain::GameNotStarted(const QString& AProblem)
+{
+    if (FLinkMode) {
+        Refuse(AProblem);
+        return;
+    }
+    ShowProblem(AProblem);
+    TFrmSettings::Create(this);
 }
 
 bool TFrmMain::RegisterProtocol()

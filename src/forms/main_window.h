@@ -39,6 +39,10 @@ public:
     bool WriteSettings();
     void ExceptionHandler(QObject* ASender, std::exception_ptr AException);
 
+    // Says why the game did not start; then the browser opens the settings
+    // dialog, while link mode ends with a failure status.
+    void GameNotStarted(const QString& AProblem);
+
     // Whether the window has been closed, which ends the program, and with what status.
     bool IsClosed() const { return FClosed; }
     int ExitCode() const { return FExitCode; }
@@ -144,12 +148,14 @@ private:
     void SetFavourite(bool AFavourite);
     QAction* AddAction(const char* AName, const char* ACategory, const QString& ACaption,
                        const QString& AHint, int AIcon);
+    void ShowProblem(const QString& AProblem);
     // Shows AProblem and closes the window with a failure status.
     void Refuse(const QString& AProblem);
 
     QStringList FArguments;
     QString FExecutable;
     bool FClosed = false;
+    bool FLinkMode = false;
     int FExitCode = 0;
     bool FHandlerInstalled = false;
     bool FSortPending = false;

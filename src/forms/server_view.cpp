@@ -96,8 +96,10 @@ void TFrmMain::SetupServerTreeView()
         return ServerTreeViewGetText(ASender, ANode, AColumn);
     };
     // Directly, not through the action: the enable rule may not have run since
-    // the click that selected the row.
-    ServerTreeView->OnDblClick = [this] { JoinServerExecute(ServerTreeView); };
+    // the click or key that selected the row.
+    const auto join = [this] { JoinServerExecute(ServerTreeView); };
+    ServerTreeView->OnDblClick = join;
+    ServerTreeView->OnReturnKey = join;
 }
 
 TQuakeServer* TFrmMain::GetServer(TNode ANode)

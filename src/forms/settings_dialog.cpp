@@ -2,7 +2,6 @@
 
 #include "forms/main_window.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -11,6 +10,8 @@
 #include <QPushButton>
 
 namespace {
+
+constexpr int FolderButtonInset = 2;
 
 // A read-only path box whose text is not selected when it takes the focus.
 class TPathEdit : public QLineEdit
@@ -51,9 +52,22 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     EditQuakePath->setObjectName(QStringLiteral("EditQuakePath"));
     EditQuakePath->setGeometry(16, 48, 393, 26);
     EditQuakePath->setReadOnly(true);
-    QAction* folder = EditQuakePath->addAction(AOwner->IconsSmall.Icon(IconFolder), QLineEdit::TrailingPosition);
-    folder->setObjectName(QStringLiteral("EditQuakePathRightButton"));
-    connect(folder, &QAction::triggered, this, &TFrmSettings::EditQuakePathRightButtonClick);
+    // A button, not a line-edit action: actions take no focus, and the
+    // keyboard must reach the chooser. Being a push button in a dialog,
+    // Enter presses it while it has the focus.
+    EditQuakePathRightButton = new QPushButton(AOwner->IconsSmall.Icon(IconFolder), QString(), EditQuakePath);
+    EditQuakePathRightButton->setObjectName(QStringLiteral("EditQuakePathRightButton"));
+    EditQuakePathRightButton->setFlat(true);
+    EditQuakePathRightButton->setCursor(Qt::ArrowCursor);
+    EditQuakePathRightButton->setToolTip(QStringLiteral("Choose the game executable"));
+    EditQuakePathRightButton->setAccessibleName(QStringLiteral("Choose the game executable"));
+    const int side = EditQuakePath->height() - 2 * FolderButtonInset;
+    EditQuakePathRightButton->setGeometry(EditQuakePath->width() - side - FolderButtonInset, FolderButtonInset,
+                                          side, side);
+    EditQuakePath->setTextMargins(0, 0, side + FolderButtonInset, 0);
+    connect(EditQuakePathRightButton, &QPushButton::clicked, this, &TFrmSettings::EditQuakePathRightButtonClick);
+    LabelQuakePath->setBuddy(EditQuakePath);
+    EditQuakePath->setAccessibleName(LabelQuakePath->text());
 
     ButtonSave = new QPushButton(QStringLiteral("Save"), this);
     ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
@@ -67,7 +81,8 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(ButtonClose, EditQuakePath);
-    setTabOrder(EditQuakePath, ButtonSave);
+    setTabOrder(EditQuakePath, EditQuakePathRightButton);
+    setTabOrder(EditQuakePathRightButton, ButtonSave);
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));

@@ -20,6 +20,7 @@ public:
 
     QLabel* LabelQuakePath = nullptr;
     QLineEdit* EditQuakePath = nullptr;
+    QPushButton* EditQuakePathRightButton = nullptr;
     QPushButton* ButtonSave = nullptr;
     QPushButton* ButtonClose = nullptr;
     QFileDialog* OpenDialog = nullptr;

@@ -83,12 +83,14 @@ TFrmUpdate::TFrmUpdate(TFrmMain* AOwner, TUpdateTarget ATarget)
 
     ProgressBar = new TProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setAccessibleName(QStringLiteral("Download progress"));
     ProgressBar->setGeometry(16, 97, 441, 17);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
 
     LabelProgress = new QLabel(this);
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    LabelProgress->setAccessibleName(QStringLiteral("Download rate"));
     LabelProgress->setGeometry(16, 117, 441, 20);
     LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
@@ -177,7 +179,10 @@ void TFrmUpdate::UpdateProgress(TUpdate* /*ASender*/, std::int64_t ACur, std::in
     ProgressBar->setValue(ToBarValue(ACur));
     // Rounded to the nearest whole number, halves to even.
     const double rate = std::isfinite(ABPS) && ABPS > 0 ? std::nearbyint(ABPS) : 0.0;
-    LabelProgress->setText(FormatByteSize(std::int64_t(rate)) + QStringLiteral("/s"));
+    const QString text = FormatByteSize(std::int64_t(rate)) + QStringLiteral("/s");
+    LabelProgress->setText(text);
+    // A name replaces what a screen reader reads of a label, so it carries the rate.
+    LabelProgress->setAccessibleName(QStringLiteral("Download rate ") + text);
 }
 
 void TFrmUpdate::DownloadFinished()

@@ -424,6 +424,12 @@ void TVirtualList::keyboardSearch(const QString& ASearch)
 
 void TVirtualList::keyPressEvent(QKeyEvent* AEvent)
 {
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && OnReturnKey
+        && !(AEvent->modifiers() & ~Qt::KeypadModifier)) {
+        OnReturnKey();
+        AEvent->accept();
+        return;
+    }
     // Every printable key searches, the blank too, which item views would
     // otherwise take for selecting.
     const QString text = AEvent->text();

@@ -138,6 +138,8 @@ public:
     TFocusChangedEvent OnFocusChanged;
     TGetTextEvent OnGetText;
     std::function<void()> OnDblClick;
+    // Return or Enter without modifiers; unhandled, the key goes on to the window.
+    std::function<void()> OnReturnKey;
 
     // The cell painting the list does itself; public for the delegate.
     void PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const;

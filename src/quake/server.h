@@ -102,6 +102,10 @@ public:
     // thread. Does nothing while the previous worker still runs.
     void StatusQueryAsync(std::function<void()> AFinishProc = {});
 
+    // False until two whole seconds have passed since the last query ended:
+    // StatusQuery then returns at once without asking.
+    bool CanQuery() const;
+
     TQuakeServerReceived OnReceived() const;
     void SetOnReceived(TQuakeServerReceived AHandler);
 
@@ -159,7 +163,6 @@ public:
     std::vector<std::unique_ptr<TQuakePlayer>> Players;
 
 protected:
-    bool CanQuery() const;
     void CallReceived();
 
     std::atomic<double> FLastQuery{0.0};

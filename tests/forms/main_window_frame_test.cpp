@@ -83,7 +83,9 @@ TEST_F(MainWindowFrame, HasTheActionsWithTheirCaptionsHintsIconsAndShortcuts)
         {"BuddyRemove", "Player", "Remove Buddy", "", IconUserDelete, {}, false},
         {"PlayerKick", "Player", "Kick", "", -1, {}, false},
         {"PlayerBan", "Player", "Ban", "", -1, {}, false},
-        {"OpenSettings", "Settings", "OpenSettings", "Edit settings", IconSettingTools, {}, true},
+        // Ctrl+, by hand: the generic Linux theme has no preferences key.
+        {"OpenSettings", "Settings", "OpenSettings", "Edit settings", IconSettingTools,
+         QKeySequence(Qt::CTRL | Qt::Key_Comma), true},
     };
     ASSERT_EQ(Main.ActionList.size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < Main.ActionList.size(); ++i) {

@@ -59,7 +59,7 @@ void ChooseFile(TFrmSettings* ADialog, const QString& APath)
         name->setText(APath);
         QMetaObject::invokeMethod(AChooser, "accept");
     });
-    ADialog->EditQuakePath->actions().first()->trigger();
+    ADialog->EditQuakePathRightButton->click();
     EXPECT_TRUE(onChooser.Ran());
 }
 
@@ -79,13 +79,21 @@ TEST_F(SettingsDialog, ShowsTheLayoutWithThePathAndCloseFocused)
         EXPECT_EQ(d->ButtonClose->text(), QStringLiteral("Close"));
         EXPECT_EQ(d->ButtonClose->geometry(), QRect(334, 120, 75, 25));
         EXPECT_TRUE(d->ButtonClose->isDefault());
-        EXPECT_EQ(d->EditQuakePath->actions().size(), 1) << "the embedded folder button";
+        EXPECT_EQ(d->EditQuakePathRightButton->parentWidget(), d->EditQuakePath) << "the embedded folder button";
+        EXPECT_TRUE(d->EditQuakePath->geometry().contains(
+            d->EditQuakePathRightButton->geometry().translated(d->EditQuakePath->pos())));
+        // Screen readers name the path box after its label.
+        EXPECT_EQ(d->LabelQuakePath->buddy(), d->EditQuakePath);
+        EXPECT_EQ(d->EditQuakePath->accessibleName(), QStringLiteral("Quake 3 Arena"));
+        EXPECT_FALSE(d->EditQuakePathRightButton->accessibleName().isEmpty());
 
         EXPECT_EQ(d->focusWidget(), d->ButtonClose);
         QTest::keyClick(d->ButtonClose, Qt::Key_Tab);
         EXPECT_EQ(d->focusWidget(), d->EditQuakePath);
         EXPECT_FALSE(d->EditQuakePath->hasSelectedText()) << "the path is not selected on entry";
         QTest::keyClick(d->EditQuakePath, Qt::Key_Tab);
+        EXPECT_EQ(d->focusWidget(), d->EditQuakePathRightButton);
+        QTest::keyClick(d->EditQuakePathRightButton, Qt::Key_Tab);
         EXPECT_EQ(d->focusWidget(), d->ButtonSave);
 
         const QStringList filters = d->OpenDialog->nameFilters();
@@ -155,11 +163,34 @@ TEST_F(SettingsDialog, EscapeAndTypingDoNothing)
     EXPECT_EQ(Main.QuakePath, QStringLiteral("/old/quake3"));
 }
 
+// The keyboard reaches the chooser: Space or Enter on the focused folder
+// button opens it, and the path chosen there is saved.
+TEST_F(SettingsDialog, SpaceOrEnterOnTheFolderButtonOpensTheChooser)
+{
+    const QString game = CreateGame(Xdg);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_TRUE(Run([&](TFrmSettings* d) {
+            d->EditQuakePathRightButton->setFocus();
+            TOnModal<QFileDialog> onChooser([&](QFileDialog* AChooser) {
+                AChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(game);
+                QMetaObject::invokeMethod(AChooser, "accept");
+            });
+            QTest::keyClick(d->EditQuakePathRightButton, key);
+            EXPECT_TRUE(onChooser.Ran());
+            EXPECT_TRUE(d->isVisible()) << "the key did not close the dialog";
+            d->ButtonSave->click();
+        }));
+        EXPECT_EQ(Main.QuakePath, game);
+        Main.QuakePath = QStringLiteral("/old/quake3");
+    }
+}
+
 TEST_F(SettingsDialog, CancellingTheChooserKeepsThePath)
 {
     ASSERT_TRUE(Run([](TFrmSettings* d) {
         TOnModal<QFileDialog> onChooser([](QFileDialog* AChooser) { AChooser->reject(); });
-        d->EditQuakePath->actions().first()->trigger();
+        d->EditQuakePathRightButton->click();
         EXPECT_TRUE(onChooser.Ran());
         EXPECT_EQ(d->EditQuakePath->text(), QStringLiteral("/old/quake3"));
         d->ButtonClose->click();
