@@ -2,7 +2,11 @@
 
 #include "platform/rwlock.h"
 
+#include "forms/settings_dialog.h"
+
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -47,6 +51,63 @@ TEST_F(ConnectTest, AJoinableServerStartsTheGameInItsFolderWithoutADialog)
     EXPECT_EQ(starts[0].Args, Arguments(server.Port()));
     EXPECT_TRUE(Main->isMinimized());
     EXPECT_EQ(server.RequestCount(), 1);
+}
+
+// A join that cannot start the game says why, minimises nothing and opens
+// the settings dialog, so the player can choose the game there.
+TEST_F(ConnectTest, AGameThatCannotStartIsReportedAndTheSettingsFollow)
+{
+    const QString folder = Folder.path();
+    const auto writeFile = [&](const char* AName, const QByteArray& AText, QFile::Permissions APermissions) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(AName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AText);
+        file.close();
+        file.setPermissions(APermissions);
+        return file.fileName();
+    };
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner;
+    struct TCase
+    {
+        const char* Name;
+        QString Path;
+        const char* Reason; // part of the message
+    };
+    const TCase cases[] = {
+        {"no game chosen", QString(), "No game executable is chosen"},
+        {"missing", folder + QStringLiteral("/gone/quake3"), "does not exist"},
+        {"not executable", writeFile("plain", "data", readable), "is not an executable file"},
+        {"a folder", folder, "is not an executable file"},
+        // Marked executable, but in no format the system can run.
+        {"refused by the system", writeFile("broken", "\x01\x02", readable | QFile::ExeOwner), "Exec format error"},
+    };
+    TFakeGameServer server(TState{.Players = 1});
+    Main->show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Main->QuakePath = c.Path;
+        QString message;
+        Qt::TextFormat format = Qt::AutoText;
+        bool settingsShown = false;
+        TOnModal<QMessageBox> onBox([&](QMessageBox* ABox) {
+            message = ABox->text();
+            format = ABox->textFormat();
+            EXPECT_FALSE(Main->isMinimized());
+            ABox->accept();
+        });
+        TOnModal<TFrmSettings> onSettings([&](TFrmSettings* ADialog) {
+            settingsShown = true;
+            ADialog->ButtonClose->click();
+        });
+        QTest::qWait(2100); // a server is asked at most once in two seconds
+        EXPECT_TRUE(Join(server.Port(), QString()));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The game could not be started."))) << qPrintable(message);
+        EXPECT_TRUE(message.contains(QLatin1String(c.Reason))) << qPrintable(message);
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_TRUE(settingsShown);
+        EXPECT_FALSE(Main->isMinimized());
+    }
+    EXPECT_TRUE(Game.Starts().empty());
 }
 
 // What the open dialog shows for a server that cannot be joined yet, and
