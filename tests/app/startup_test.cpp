@@ -221,6 +221,52 @@ TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)
     }
 }
 
+// The game's command line is split at blanks: a host with a blank or a
+// control character would hand the game arguments of the link's choosing.
+// The refusal quotes the link, but never its password.
+TEST_F(Startup, ALinkWhoseHostHoldsABlankOrAControlCharacterIsRefusedWithoutShowingThePassword)
+{
+    QTemporaryDir folder;
+    TFakeGame game(folder.path());
+    ASSERT_TRUE(game.Ready());
+    ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), game.Path()));
+    const QString password = QStringLiteral("s3cret");
+    for (const QString& host : {QStringLiteral("a\tquit"), QStringLiteral("a quit"), QStringLiteral("bell\a"),
+                                QStringLiteral("a\nb"), QStringLiteral("nb\u00a0sp")}) {
+        SCOPED_TRACE(host.toStdString());
+        Message.clear();
+        Start({QStringLiteral("-url"), QStringLiteral("portolan://me:%1@%2:27961").arg(password, host)});
+        EXPECT_TRUE(Message.contains(QLatin1String("blank or a control character"))) << Message.toStdString();
+        EXPECT_TRUE(Message.contains(QLatin1String("portolan://me:"))) << "the link is quoted";
+        EXPECT_FALSE(Message.contains(password)) << Message.toStdString();
+        EXPECT_TRUE(Main->IsClosed());
+        EXPECT_NE(Main->ExitCode(), 0);
+    }
+    // Refusals for other reasons keep the password out too.
+    for (const QString& link : {QStringLiteral("portolan://me:%1@host:0"), QStringLiteral("portolan://me:%1@:27960")}) {
+        SCOPED_TRACE(link.toStdString());
+        Message.clear();
+        Start({QStringLiteral("-url"), link.arg(password)});
+        EXPECT_FALSE(Message.isEmpty());
+        EXPECT_FALSE(Message.contains(password)) << Message.toStdString();
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(game.Starts().empty());
+}
+
+// In link mode a game that cannot start ends the program with a failure
+// status after saying why; no settings dialog comes up.
+TEST_F(Startup, ALinkJoinWithoutAGameSaysSoAndEndsWithAFailureStatus)
+{
+    TFakeGameServer server;
+    Start({QStringLiteral("-url"), QStringLiteral("portolan://127.0.0.1:%1").arg(server.Port())});
+    EXPECT_TRUE(Message.startsWith(QLatin1String("The game could not be started."))) << Message.toStdString();
+    EXPECT_FALSE(SettingsShown);
+    EXPECT_TRUE(Main->IsClosed());
+    EXPECT_NE(Main->ExitCode(), 0);
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
 // The refusal quotes the link; markup in it must not turn into a live link.
 TEST_F(Startup, ARefusalShowsTheLinkAsPlainText)
 {

@@ -81,10 +81,10 @@ TEST_F(ConnectTest, AGameThatCannotStartIsReportedAndTheSettingsFollow)
         // Marked executable, but in no format the system can run.
         {"refused by the system", writeFile("broken", "\x01\x02", readable | QFile::ExeOwner), "Exec format error"},
     };
-    TFakeGameServer server(TState{.Players = 1});
     Main->show();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        TFakeGameServer server(TState{.Players = 1});
         Main->QuakePath = c.Path;
         QString message;
         Qt::TextFormat format = Qt::AutoText;
@@ -99,7 +99,6 @@ TEST_F(ConnectTest, AGameThatCannotStartIsReportedAndTheSettingsFollow)
             settingsShown = true;
             ADialog->ButtonClose->click();
         });
-        QTest::qWait(2100); // a server is asked at most once in two seconds
         EXPECT_TRUE(Join(server.Port(), QString()));
         EXPECT_TRUE(message.startsWith(QStringLiteral("The game could not be started."))) << qPrintable(message);
         EXPECT_TRUE(message.contains(QLatin1String(c.Reason))) << qPrintable(message);

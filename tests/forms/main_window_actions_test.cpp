@@ -296,7 +296,7 @@ TEST_F(MainWindowActions, AFavouriteMovesAboveItsGroupAtOnceAndBackWhenUnmarked)
     }
 }
 
-TEST_F(MainWindowActions, ADoubleClickOnARowJoinsItsServer)
+TEST_F(MainWindowActions, ADoubleClickOrEnterOnARowJoinsItsServer)
 {
     Open({QStringLiteral("--servers"), QStringLiteral("3"), QStringLiteral("--delay"), QStringLiteral("0"),
           QStringLiteral("--seed"), QStringLiteral("2")});
@@ -315,11 +315,26 @@ TEST_F(MainWindowActions, ADoubleClickOnARowJoinsItsServer)
     const QString address = ServerAt(position)->GetHostName();
     const QRect row = list->visualRect(list->model()->index(position, ColumnName));
     ASSERT_TRUE(row.isValid());
-    // The first click selects the row; the second, without any idle moment
-    // between, joins it.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_TRUE(game.WaitForStarts(1));
-    const QStringList arguments = game.Starts().front().Args;
-    EXPECT_TRUE(arguments.join(QLatin1Char(' ')).contains(address)) << qPrintable(arguments.join(QLatin1Char(' ')));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        // The first click selects the row; the second, without any idle
+        // moment between, joins it.
+        {"double click", [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center()); }},
+        {"Return", [&] { QTest::keyClick(list, Qt::Key_Return); }},
+        {"Enter", [&] { QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier); }},
+    };
+    std::size_t joins = 0;
+    for (const auto& [name, join] : ways) {
+        SCOPED_TRACE(name);
+        Main->showNormal();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        join();
+        ASSERT_TRUE(game.WaitForStarts(++joins));
+        const QStringList arguments = game.Starts().back().Args;
+        EXPECT_TRUE(arguments.join(QLatin1Char(' ')).contains(address)) << qPrintable(arguments.join(QLatin1Char(' ')));
+    }
+    // With a modifier the key is not a join.
+    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_EQ(game.Starts().size(), joins);
 }
