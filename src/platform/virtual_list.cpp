@@ -3,6 +3,8 @@
 #include "helper/helper.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +16,37 @@
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// A list hidden from view is hidden from assistive technology too: Qt's tree
+// interface lays out a hidden view's rows only once it is shown, answers
+// requests for its cells with nothing, and some of those requests then end
+// the program. Such a list offers its name and no rows.
+class THiddenListAccessible : public QAccessibleWidget
+{
+public:
+    explicit THiddenListAccessible(QWidget* AWidget) : QAccessibleWidget(AWidget, QAccessible::Tree) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* HiddenListFactory(const QString&, QObject* AObject)
+{
+    auto* list = qobject_cast<TVirtualList*>(AObject);
+    // Nothing for a shown list: Qt's own tree interface serves it.
+    return list && list->isHidden() ? new THiddenListAccessible(list) : nullptr;
+}
+
+} // namespace
 
 // Rows of the model are display positions; every cell's text comes from the
 // owner, so assistive technology reads the list as it is painted.
@@ -162,6 +195,11 @@ TVirtualList::TVirtualList(QWidget* AParent) : QTreeView(AParent), FModel(new TI
             [this](int AColumn) { QTreeView::header()->resizeSection(AColumn, FitWidth(AColumn)); });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int AColumn, int, int ANewSize) { SectionResized(AColumn, ANewSize); });
+    static const bool factoryInstalled = (QAccessible::installFactory(HiddenListFactory), true);
+    Q_UNUSED(factoryInstalled);
+    // What the tree view's own construction made for assistive technology
+    // knew nothing of this class.
+    ForgetAccessible();
 }
 
 TVirtualList::~TVirtualList() = default;
@@ -467,6 +505,20 @@ void TVirtualList::mouseDoubleClickEvent(QMouseEvent* AEvent)
     QTreeView::mouseDoubleClickEvent(AEvent);
     if (AEvent->button() == Qt::LeftButton && OnDblClick)
         OnDblClick();
+}
+
+void TVirtualList::setVisible(bool AVisible)
+{
+    QTreeView::setVisible(AVisible);
+    ForgetAccessible();
+}
+
+void TVirtualList::ForgetAccessible()
+{
+    // The interface is made for the list as it is; showing or hiding it
+    // needs the other kind, which the next request then makes.
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 void TVirtualList::resizeEvent(QResizeEvent* AEvent)

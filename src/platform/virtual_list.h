@@ -129,6 +129,7 @@ public:
     int sizeHintForColumn(int AColumn) const override;
     void keyboardSearch(const QString& ASearch) override;
     void scrollTo(const QModelIndex& AIndex, ScrollHint AHint = EnsureVisible) override;
+    void setVisible(bool AVisible) override;
 
     TCompareNodesEvent OnCompareNodes;
     TDrawNodeEvent OnDrawNode;
@@ -158,6 +159,7 @@ private:
     int NodeWidth(TListCanvas& ACanvas, TNode ANode, int AColumn) const;
     void HeaderClicked(int AColumn, Qt::MouseButton AButton);
     void SectionResized(int AColumn, int ANewSize);
+    void ForgetAccessible();
 
     TIndexModel* FModel;
     std::vector<TVirtualColumn> FColumns;
