@@ -10,6 +10,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -69,16 +70,85 @@ class Sim:
                              capture_output=True, text=True, timeout=60, check=True).stdout
         return json.loads(out)["servers"]
 
+    def joinable(self):
+        """The address of a server that can be joined at once."""
+        return next(s["address"] for s in self.servers()
+                    if s["answered"] and not s["full"] and not s["password"])
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(10)
 
 
-class Portolan:
-    """The real program with a home of its own, started as a user starts it."""
+class GameServer:
+    """One game server on loopback whose state the check sets at any time;
+    it counts the status queries it is asked, with their times."""
 
-    def __init__(self, *arguments, game=None):
+    def __init__(self, players=0, max_clients=8, need_pass=False, name="Fixture", answering=True):
+        self.players, self.max_clients, self.need_pass = players, max_clients, need_pass
+        self.name, self.answering = name, answering
+        self.queries = []
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.settimeout(0.2)
+        self.port = self.socket.getsockname()[1]
+        self.address = "127.0.0.1:%d" % self.port
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while self.running:
+            try:
+                data, peer = self.socket.recvfrom(2048)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            if not data.startswith(b"\xff\xff\xff\xffgetstatus"):
+                continue
+            self.queries.append(time.monotonic())
+            if not self.answering:
+                continue
+            text = "\\sv_hostname\\%s\\sv_maxclients\\%d\\g_needpass\\%d\n" % (
+                self.name, self.max_clients, 1 if self.need_pass else 0)
+            text += "".join('0 50 "player%d"\n' % i for i in range(self.players))
+            self.socket.sendto(b"\xff\xff\xff\xffstatusResponse\n" + text.encode("latin-1"), peer)
+
+    def stop(self):
+        self.running = False
+        self.thread.join(2)
+        self.socket.close()
+
+
+class StandInGame:
+    """The stand-in game executable in a folder of its own: every start
+    appends a record with its arguments to `log`."""
+
+    def __init__(self, name="quake3.x86_64"):
+        self.folder = tempfile.mkdtemp(prefix="portolan-e2e-game-")
+        self.path = os.path.join(self.folder, name)
+        shutil.copy(os.environ["PORTOLAN_FAKE_GAME"], self.path)
+        self.log = self.path + ".log"
+
+    def records(self):
+        return open(self.log).read() if os.path.exists(self.log) else ""
+
+    def wait_started(self, what, timeout=30.0):
+        return wait_for(what, self.records, timeout=timeout)
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Portolan:
+    """The real program with a home of its own, started as a user starts it.
+    What it prints goes to `output` (a file), for checks of Qt's warnings.
+    With local_resolver, its name lookups go to a resolver on loopback where
+    nothing answers, so a check's odd host names never leave the machine."""
+
+    def __init__(self, *arguments, game=None, local_resolver=False):
         self.home = tempfile.mkdtemp(prefix="portolan-e2e-")
         self.env = dict(os.environ)
         self.env.update({
@@ -88,9 +158,30 @@ class Portolan:
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
-        if game:
+        if game is not None:
             self.store_game(game)
-        self.process = subprocess.Popen([os.path.join(BIN_DIR, "portolan"), *arguments], env=self.env)
+        command = [os.path.join(BIN_DIR, "portolan"), *arguments]
+        if local_resolver:
+            resolver = os.path.join(self.home, "resolv.conf")
+            with open(resolver, "w") as f:
+                f.write("nameserver 127.0.0.1\noptions timeout:1 attempts:1\n")
+            # A mount namespace of its own, so only this process sees the resolver.
+            command = ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /etc/resolv.conf && exec "$@"',
+                       resolver, *command]
+        self.output = os.path.join(self.home, "output.txt")
+        with open(self.output, "w") as out:
+            self.process = subprocess.Popen(command, env=self.env, stdout=out, stderr=subprocess.STDOUT)
+
+    def printed(self):
+        """What the program has printed so far."""
+        with open(self.output, errors="replace") as f:
+            return f.read()
+
+    def exit_code(self, timeout=20):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %d s" % timeout)
 
     def store_game(self, path):
         """The settings file that a user who chose `path` as the game has."""
@@ -121,6 +212,41 @@ class Portolan:
                 self.process.kill()
                 self.process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+def message_box(app, title="Portolan"):
+    """The text of the program's message box, once it is on screen."""
+    box = wait_for("the message box " + title, lambda: find(app, pyatspi.ROLE_ALERT, title),
+                   describe=lambda: "windows %r" % [(w.getRoleName(), w.name) for w in app])
+    return " ".join(n.name for n in walk(box) if n.getRole() == pyatspi.ROLE_LABEL and n.name)
+
+
+def is_minimised(title="Portolan Alpha"):
+    """Whether the window manager has the window named `title` iconified."""
+    ids = subprocess.run(["xdotool", "search", "--name", "^%s$" % re.escape(title)],
+                         capture_output=True, text=True).stdout.split()
+    check(ids, "no X window " + title)
+    states = [subprocess.run(["xprop", "-id", i, "WM_STATE"], capture_output=True, text=True).stdout for i in ids]
+    return any("Iconic" in state for state in states)
+
+
+def click(node):
+    """A mouse click in the middle of an accessible, as a user makes it."""
+    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
+    xdotool("click", 1)
+
+
+def server_list(frame):
+    return wait_for("the server list", lambda: find(frame, pyatspi.ROLE_TREE, "Servers"))
+
+
+def select_server(table, address):
+    """Clicks the row of the server at `address` once the list shows it; its row."""
+    row = wait_for("the row of " + address, lambda: (table_column(table, "Address") + [address]).index(address)
+                   if address in table_column(table, "Address") else None)
+    click(table.queryTable().getAccessibleAt(row, table_column_index(table, "Name")))
+    return row
 
 
 def walk(node):

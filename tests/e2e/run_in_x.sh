@@ -12,9 +12,12 @@ exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
     dbus-run-session -- sh -c '
         /usr/libexec/at-spi-bus-launcher --launch-immediately &
         openbox --sm-disable >/dev/null 2>&1 &
-        # Checks activate windows, which only works once the window manager runs.
-        for _ in $(seq 100); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        # Checks activate windows, which only works once the window manager
+        # has said that it can; on a busy machine that takes a while.
+        for _ in $(seq 600); do
+            xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_ACTIVE_WINDOW" && break
             sleep 0.1
         done
+        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_ACTIVE_WINDOW" \
+            || { echo "run_in_x: the window manager did not come up" >&2; exit 1; }
         PYTHONPATH="$0" exec /usr/bin/python3 -u "$@"' "$here" "$@"
