@@ -129,7 +129,12 @@ void TFrmSettings::keyPressEvent(QKeyEvent* AEvent)
 
 void TFrmSettings::EditQuakePathRightButtonClick()
 {
-    if (OpenDialog->exec() != QDialog::Accepted)
+    const int result = OpenDialog->exec();
+    // Enter on a typed path ends the chooser while its completion list is
+    // still open, and that list would keep the keyboard from this dialog.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    if (result != QDialog::Accepted)
         return;
     const QStringList files = OpenDialog->selectedFiles();
     if (!files.isEmpty())

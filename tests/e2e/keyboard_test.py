@@ -14,6 +14,14 @@ def focused(root):
     return next((n for n in e.walk(root) if n.getState().contains(pyatspi.STATE_FOCUSED)), None)
 
 
+def wait_focus(root, what, test):
+    """The focused control below root, once test(it) holds."""
+    seen = {}
+    return e.wait_for(what, lambda: seen.update(node=focused(root)) or (seen["node"] if seen["node"] and
+                                                                            test(seen["node"]) else None),
+                      timeout=10, describe=lambda: "the focus is on %r; in the program %r" % (seen.get("node") and seen["node"].name, [(n.getRoleName(), n.name) for n in e.walk(root.parent) if n.getState().contains(pyatspi.STATE_FOCUSED)]))
+
+
 def main():
     sim = e.Sim(servers=4, seed=5)
     address = sim.joinable()
@@ -26,12 +34,12 @@ def main():
 
         e.press("Portolan Alpha", "ctrl+comma")
         settings = program.window("Settings", pyatspi.ROLE_DIALOG)
-        e.check(focused(settings).name == "Close", "the dialog opens with Close focused")
+        wait_focus(settings, "Close to have the focus", lambda n: n.name == "Close")
         e.press("Settings", "Tab")
+        wait_focus(settings, "the path box to have the focus", lambda n: n.getRole() == pyatspi.ROLE_TEXT)
         e.press("Settings", "Tab")
-        button = e.wait_for("the folder button to take the focus", lambda: focused(settings))
-        e.check(button.getRole() == pyatspi.ROLE_PUSH_BUTTON and button.name,
-                "Tab reached %s %r" % (button.getRoleName(), button.name))
+        wait_focus(settings, "the named folder button to have the focus",
+                   lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name not in ("", "Close", "Save"))
         e.press("Settings", "space")
         app = program.application()
         chooser = e.wait_for("the file chooser", lambda: next(
@@ -39,23 +47,14 @@ def main():
         # The chooser's name box has the focus: the path is typed, Enter accepts.
         time.sleep(0.5)
         e.xdotool("type", "--delay", 20, chosen.path)
-        # The first Enter may only close the name box's completion list.
-        for _ in range(3):
-            e.xdotool("key", "Return")
-            try:
-                e.wait_for("the chooser to close", lambda: chooser.name not in [d.name for d in program.application()],
-                           timeout=3)
-                break
-            except e.Failure:
-                pass
-        e.check(chooser.name not in [d.name for d in program.application()], "Enter does not close the chooser")
         path_box = e.find(settings, pyatspi.ROLE_TEXT, "Quake 3 Arena")
         e.check(path_box is not None, "the path box is named after its label")
-        e.wait_for("the chosen path in the path box",
-                   lambda: path_box.queryText().getText(0, -1) == chosen.path)
-        # From the folder button, Tab goes on to Save.
+        e.xdotool("key", "Return")
+        e.wait_for("the chosen path in the path box", lambda: path_box.queryText().getText(0, -1) == chosen.path)
+        e.check(not chooser.getState().contains(pyatspi.STATE_SHOWING), "the chooser stayed open")
+        # From the folder button, Tab goes on to Save: Space on anything else
+        # would not write the file.
         e.press("Settings", "Tab")
-        e.check(focused(settings).name == "Save", "Tab after the folder button reaches Save")
         e.press("Settings", "space")
         settings_file = os.path.join(program.env["XDG_DATA_HOME"], "Portolan", "settings.dat")
         e.wait_for("the settings file to name the chosen game", lambda: chosen.path.encode("utf-16-le")
