@@ -57,6 +57,14 @@ std::vector<TServed> Served(const TNetworkOptions& AOptions)
     return out;
 }
 
+// The simulator's options for the same network.
+QStringList SimArgs(const TNetworkOptions& AOptions)
+{
+    return {u"--servers"_s, QString::number(AOptions.Servers), u"--silent"_s, QString::number(AOptions.SilentPercent),
+            u"--delay"_s, u"%1-%2"_s.arg(AOptions.DelayMinMs).arg(AOptions.DelayMaxMs), u"--seed"_s,
+            QString::number(AOptions.Seed)};
+}
+
 std::set<int> Ids(const QJsonObject& AResult)
 {
     std::set<int> ids;
@@ -79,11 +87,7 @@ protected:
         return o;
     }
 
-    QueryFilter()
-        : FSim({u"--servers"_s, u"80"_s, u"--silent"_s, u"20"_s, u"--delay"_s, u"0-10"_s, u"--seed"_s, u"19"_s}),
-          FServed(Served(Options()))
-    {
-    }
+    QueryFilter() : FSim(SimArgs(Options())), FServed(Served(Options())) {}
 
     TRun Run(const QStringList& AFilters, bool AJson = true) const
     {
@@ -227,7 +231,7 @@ TEST(QueryFilterPing, MaxPingKeepsTheFastServers)
     options.DelayMinMs = 0;
     options.DelayMaxMs = 700;
     options.Seed = 4;
-    TSim sim({u"--servers"_s, u"30"_s, u"--delay"_s, u"0-700"_s, u"--seed"_s, u"4"_s});
+    TSim sim(SimArgs(options));
     ASSERT_FALSE(sim.Master.isEmpty()) << qPrintable(sim.Line);
     constexpr int Limit = 400;
     const TRun run = RunTool(Query, {u"master"_s, sim.Master, u"--threads"_s, u"30"_s, u"--json"_s, u"--max-ping"_s,
