@@ -1,6 +1,7 @@
 // portolan-query: the query engine from the command line, for scripts and testers.
 #include "master.h"
 #include "report.h"
+#include "usage.h"
 
 #include "quake/address.h"
 #include "quake/server.h"
@@ -9,20 +10,7 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
-
-constexpr int ExitUsage = 2;
-
-const char Usage[] = "usage: portolan-query status HOST[:PORT] [--json]"
-                      " | master HOST[:PORT] [--threads N] [--json]";
-
-int UsageError(const QString& AMessage)
-{
-    std::fprintf(stderr, "portolan-query: %s (%s)\n", qPrintable(AMessage), Usage);
-    return ExitUsage;
-}
 
 int RunStatus(const QStringList& AArgs)
 {
@@ -31,6 +19,8 @@ int RunStatus(const QStringList& AArgs)
     for (const QString& arg : AArgs) {
         if (arg == QLatin1String("--json"))
             json = true;
+        else if (IsHelpOption(arg))
+            return PrintHelp();
         else if (arg.startsWith(QLatin1Char('-')))
             return UsageError(QStringLiteral("unknown option %1").arg(arg));
         else
@@ -60,9 +50,11 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return UsageError(QStringLiteral("no command"));
     const QString command = args.takeFirst();
+    if (IsHelpOption(command))
+        return PrintHelp();
     if (command == QLatin1String("status"))
         return RunStatus(args);
     if (command == QLatin1String("master"))
-        return RunMaster(args, UsageError);
+        return RunMaster(args);
     return UsageError(QStringLiteral("unknown command %1").arg(command));
 }

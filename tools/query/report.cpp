@@ -15,9 +15,7 @@ std::map<QString, QString> SortedCvars(const TQuakeServer& AServer)
     return {AServer.Cvars.begin(), AServer.Cvars.end()};
 }
 
-// The strip sets the lists use: names without codes or extra blanks, and the
-// plain and configuration-name sets.
-constexpr TStripModes NameModes = TStripModes::FromBits(2015);
+// The plain and configuration-name strip sets the lists use.
 constexpr TStripModes PlainModes = TStripModes::FromBits(479);
 constexpr TStripModes ConfigModes = TStripModes::FromBits(991);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quake/colors.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -8,6 +10,9 @@ class TQuakeServer;
 
 inline constexpr int ExitAnswered = 0;
 inline constexpr int ExitNoReply = 1;
+
+// The strip set the lists measure names with: no codes, no extra blanks.
+inline constexpr TStripModes NameModes = TStripModes::FromBits(2015);
 
 void Print(const QByteArray& AText);
 
