@@ -2,8 +2,6 @@
 fills by itself; F6 asks the network again; a double click on a server row
 joins that server, which the stand-in game sees."""
 
-import os
-import shutil
 import time
 
 import pyatspi
@@ -11,19 +9,6 @@ import pyatspi
 import portolan_e2e as e
 
 SERVERS = 12
-
-
-def server_list(frame):
-    """The server list: the list view with an Address column."""
-    def found():
-        for node in e.find_all(frame, pyatspi.ROLE_TREE_TABLE) + e.find_all(frame, pyatspi.ROLE_TABLE) \
-                + e.find_all(frame, pyatspi.ROLE_TREE):
-            t = node.queryTable()
-            if any(t.getColumnDescription(c) == "Address" or
-                   (t.getColumnHeader(c) and t.getColumnHeader(c).name == "Address") for c in range(t.nColumns)):
-                return node
-        return None
-    return e.wait_for("the server list", found)
 
 
 def rows_by_address(table):
@@ -36,16 +21,11 @@ def main():
     expected = {s["address"]: s["name"] for s in sim.servers()}
     e.check(len(expected) == SERVERS, "portolan-sim serves %d servers" % len(expected))
 
-    game_dir = os.path.join(os.environ.get("TMPDIR", "/tmp"), "portolan-e2e-game-%d" % os.getpid())
-    os.makedirs(game_dir, exist_ok=True)
-    game = os.path.join(game_dir, "quake3.x86_64")
-    shutil.copy(os.environ["PORTOLAN_FAKE_GAME"], game)
-    log = game + ".log"
-
-    program = e.Portolan("-master", sim.master, game=game)
+    game = e.StandInGame()
+    program = e.Portolan("-master", sim.master, game=game.path)
     try:
         frame = program.window()
-        table = server_list(frame)
+        table = e.server_list(frame)
         refresh = e.find(frame, pyatspi.ROLE_PUSH_BUTTON, "Refresh all")
 
         # The list fills by itself, with what the servers answer.
@@ -70,12 +50,12 @@ def main():
         row = len(addresses) // 2
         column = e.table_column_index(table, "Name")
         e.double_click(*e.cell_centre(table, row, column))
-        started = e.wait_for("the game to start", lambda: os.path.exists(log) and open(log).read())
+        started = game.wait_started("the game to start")
         e.check(addresses[row] in started, "the game was started for %s: %r" % (addresses[row], started))
     finally:
         program.stop()
         sim.stop()
-        shutil.rmtree(game_dir, ignore_errors=True)
+        game.remove()
 
 
 e.run(main)

@@ -243,8 +243,9 @@ def server_list(frame):
 
 def select_server(table, address):
     """Clicks the row of the server at `address` once the list shows it; its row."""
-    row = wait_for("the row of " + address, lambda: (table_column(table, "Address") + [address]).index(address)
-                   if address in table_column(table, "Address") else None)
+    addresses = wait_for("the row of " + address, lambda: [a for a in [table_column(table, "Address")]
+                                                          if address in a])
+    row = addresses[0].index(address)
     click(table.queryTable().getAccessibleAt(row, table_column_index(table, "Name")))
     return row
 
