@@ -54,7 +54,7 @@ struct THttpClient::TTransfer
                 t->HeadersDone = true;
                 t->Success = code < 300;
                 // An announced size past the bound fails before any byte is written.
-                if (t->Success && t->Target && t->PastLimit(t->ContentLength))
+                if (t->Success && t->Target && !t->Chunked && t->PastLimit(t->ContentLength))
                     return 0;
                 if (t->Success && t->Target)
                     t->BeginWork();
