@@ -53,6 +53,9 @@ struct THttpClient::TTransfer
             if (code >= 200) {
                 t->HeadersDone = true;
                 t->Success = code < 300;
+                // An announced size past the bound fails before any byte is written.
+                if (t->Success && t->Target && !t->Chunked && t->PastLimit(t->ContentLength))
+                    return 0;
                 if (t->Success && t->Target)
                     t->BeginWork();
             }
@@ -78,12 +81,23 @@ struct THttpClient::TTransfer
         // A body only goes into the file when it is the reply asked for.
         if (!t->Target || !t->HeadersDone || !t->Success)
             return 0;
+        if (t->PastLimit(t->Received + std::int64_t(length)))
+            return 0;
         if (t->Target->write(AData, qint64(length)) != qint64(length))
             return 0;
         t->Received += qint64(length);
         if (t->Client->OnWork)
             t->Client->OnWork(t->Received);
         return length;
+    }
+
+    bool PastLimit(std::int64_t ASize)
+    {
+        const std::int64_t limit = Client->MaxBodySize;
+        if (limit < 0 || ASize <= limit)
+            return false;
+        Client->FBodyTooLarge = true;
+        return true;
     }
 
     void BeginWork()
@@ -120,6 +134,7 @@ QString THttpClient::ResponseHeader(const QString& AName) const
 bool THttpClient::Perform(const QString& AURL, QFile* ATarget)
 {
     FHeaders.clear();
+    FBodyTooLarge = false;
     CURL* easy = curl_easy_init();
     if (!easy)
         return false;

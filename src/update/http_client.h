@@ -30,16 +30,22 @@ public:
     std::function<void(std::int64_t AWorkCountMax)> OnWorkBegin;
     std::function<void(std::int64_t AWorkCount)> OnWork;
     std::function<void()> OnWorkEnd;
+    // A body that grows past this many bytes ends the GET as a failure; what
+    // was written stays within it. Negative: no bound.
+    std::int64_t MaxBodySize = -1;
 
     bool Head(const QString& AURL);
     bool Get(const QString& AURL, QFile& ATarget);
 
     // A header of the last reply; names compare without regard to case.
     QString ResponseHeader(const QString& AName) const;
+    // True when the last GET failed for passing MaxBodySize, announced or sent.
+    bool BodyTooLarge() const { return FBodyTooLarge; }
 
 private:
     struct TTransfer;
     bool Perform(const QString& AURL, QFile* ATarget);
 
     std::map<QString, QString> FHeaders; // keys in lower case
+    bool FBodyTooLarge = false;
 };

@@ -3,6 +3,7 @@
 #include "helper/helper.h"
 #include "platform/main_thread.h"
 #include "platform/regular_file.h"
+#include "platform/signature.h"
 #include "platform/thread.h"
 #include "update/http_client.h"
 
@@ -48,7 +49,8 @@ TUpdate::TUpdate(int AVersion, bool AFirstTime, const QString& ABaseURL)
       FClientVersion(AVersion),
       FHTTPUserAgent(QLatin1StringView("Portolan ") + QString::number(AVersion)),
       FBaseURL(ABaseURL.isEmpty() ? DefaultBaseURL() : ABaseURL),
-      FTickCount(&SystemTickCount)
+      FTickCount(&SystemTickCount),
+      FMaxDownloadSize(std::int64_t(platform::MaxSignedFileSize))
 {
 }
 
@@ -109,8 +111,11 @@ bool TUpdate::DownloadFile(const QString& AURL, const QString& AFile, const TUpd
         http.OnWork = [this](std::int64_t ACount) { HTTPWork(ACount); };
         http.OnWorkEnd = [this] { HTTPWorkEnd(); };
     }
+    http.MaxBodySize = FMaxDownloadSize;
     const bool ok = http.Get(url, file);
     file.close();
+    if (http.BodyTooLarge())
+        QFile::remove(AFile);
     return ok && file.error() == QFileDevice::NoError;
 }
 

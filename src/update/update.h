@@ -39,6 +39,8 @@ public:
 
     bool GetUpdateInfo();
     void GetUpdateInfoAsync(const TThreadProcedure& AOnFinish);
+    // A download that grows past the largest file the swap accepts fails and
+    // its file is deleted: a hostile service could otherwise fill the disk.
     bool DownloadFile(const QString& AURL, const QString& AFile, const TUpdateProgress& AOnProgress);
     void DownloadFileAsync(const QString& AURL, const QString& AFile, const TUpdateProgress& AOnProgress,
                            const TThreadProcedure& AOnFinish);
@@ -71,4 +73,5 @@ private:
     QString FBaseURL;
     std::atomic<bool> FDestroying{false};
     std::function<std::uint32_t()> FTickCount; // the 32-bit millisecond counter
+    std::int64_t FMaxDownloadSize;
 };

@@ -6,14 +6,28 @@ import pyatspi
 
 import portolan_e2e as e
 
+SERVERS = 20
+
 
 def centre(node):
     x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return x + w / 2, y + h / 2
 
 
+def server_rows(frame):
+    """The number of rows of the server list (the list with an Address column)."""
+    for node in e.find_all(frame, pyatspi.ROLE_TABLE) + e.find_all(frame, pyatspi.ROLE_TREE_TABLE) \
+            + e.find_all(frame, pyatspi.ROLE_TREE):
+        node.clear_cache()
+        t = node.queryTable()
+        if any(t.getColumnDescription(c) == "Address" or (t.getColumnHeader(c) and t.getColumnHeader(c).name == "Address")
+               for c in range(t.nColumns)):
+            return t.nRows
+    return None
+
+
 def main():
-    sim = e.Sim(servers=20, silent=20)
+    sim = e.Sim(servers=SERVERS, silent=20)  # a fifth never answer
     program = e.Portolan("-master", sim.master)
     try:
         frame = program.window()
@@ -25,10 +39,14 @@ def main():
         e.check(abs(fx - sx) <= 12 and abs(fy - sy) <= 12,
                 "the settings dialog is centred at %d,%d, the main window at %d,%d" % (sx, sy, fx, fy))
         e.check(e.is_sensitive(refresh), "Refresh all started before the settings dialog was closed")
+        rows = server_rows(frame)
+        e.check(rows == 0, "servers were listed before the settings dialog was closed: %r" % rows)
 
-        # Enter presses the default button, "Close".
+        # Enter presses the default button, "Close". The refresh lasts about a
+        # second, which a loaded machine can miss between two looks at the
+        # button: what shows that it ran is the list it filled.
         e.press("Settings", "Return")
-        e.wait_for("Refresh all to start", lambda: not e.is_sensitive(refresh), timeout=10, interval=0.02)
+        e.wait_for("Refresh all to list the network's servers", lambda: server_rows(frame) == SERVERS, timeout=30)
         e.wait_for("Refresh all to end", lambda: e.is_sensitive(refresh), timeout=30)
     finally:
         program.stop()

@@ -141,7 +141,7 @@ TEST_F(SettingsDialog, CloseEnterAndTheCloseBoxLeaveThePathAndTheFileAlone)
     };
     for (const auto& [name, finish] : ways) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(Run([&](TFrmSettings* d) {
+        ASSERT_TRUE(Run([&, &finish = finish](TFrmSettings* d) {
             ChooseFile(d, game);
             finish(d);
         }));

@@ -32,6 +32,12 @@
 using namespace stamp_fixture;
 using namespace std::chrono_literals;
 
+// Sets the download's bound: the real one is too large for a test to reach.
+struct TUpdateTestAccess
+{
+    static void SetMaxDownloadSize(TUpdate& AUpdate, std::int64_t ASize) { AUpdate.FMaxDownloadSize = ASize; }
+};
+
 namespace {
 
 const QString Offered = QStringLiteral("New Update is available");
@@ -46,6 +52,8 @@ struct TService
     qsizetype SendOnly = -1;
     // Keeps the connection open after the part sent, until the client goes.
     bool Stall = false;
+    // Sends the body over and over without end, its size not announced.
+    bool Endless = false;
     // The answer to the check waits while this is False.
     std::atomic<bool> Answer{true};
     std::atomic<bool> ClientGone{false};
@@ -64,7 +72,15 @@ struct TService
         const std::string body = Body.toStdString();
         const size_t sent = SendOnly < 0 ? body.size() : size_t(SendOnly);
         const bool stall = Stall;
+        const bool endless = Endless;
         guard.unlock();
+        if (endless) {
+            if (AConnection.Send(TTestHttpServer::Reply(200, {}, {}, false)))
+                while (AConnection.Send(body)) {
+                }
+            ClientGone = !AConnection.Stopping();
+            return;
+        }
         std::string reply = TTestHttpServer::Reply(200, {}, body);
         reply.resize(reply.size() - body.size() + sent);
         // The client may go while the first part is still on its way.
@@ -301,6 +317,22 @@ TEST_F(UpdateDialog, RejectedDownloadFailsAndLeavesTheExecutable)
         EXPECT_EQ(ReadFile(Exe), Old);
         EXPECT_FALSE(QFileInfo::exists(GetBackupFileName(Exe)));
     }
+}
+
+TEST_F(UpdateDialog, EndlessDownloadFailsAtTheBound)
+{
+    Service.Endless = true;
+    const bool shown = Run([&](TFrmUpdate* ADialog) {
+        TUpdateTestAccess::SetMaxDownloadSize(*ADialog->Update, 10 * Service.Body.size());
+        Download(ADialog);
+        EXPECT_EQ(ADialog->LabelHeading->text(), QStringLiteral("Update failed!"));
+        EXPECT_EQ(ADialog->ProgressBar->State(), TProgressBar::TState::Error);
+        EXPECT_FALSE(QFileInfo::exists(GetDownloadFileName(Exe)));
+        Close(ADialog);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(PumpUntil([&] { return Service.ClientGone.load(); })) << "the transfer goes on";
+    EXPECT_EQ(ReadFile(Exe), Old);
 }
 
 TEST_F(UpdateDialog, ClosingDuringTheDownloadAbortsItAndInstallsNothing)

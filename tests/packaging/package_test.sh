@@ -41,9 +41,12 @@ done
 dpkg-deb -x "$deb" "$tmp/root"
 grep -qx "Exec=/usr/bin/portolan -url %u" "$tmp/root/usr/share/applications/org.portolan.Portolan.desktop" \
     || fail "the menu entry does not start /usr/bin/portolan"
-# Stripping must keep the build number that the update check reads.
+# Stripping must keep the build number that the update check reads, read the
+# way the program reads it (readelf rejects a note padded past its size).
+sign="$build/bin/portolan-sign"
 for program in portolan portolan-query portolan-sign portolan-sim; do
-    readelf -n "$tmp/root/usr/bin/$program" | grep -q "notes found in: .note.portolan.version" \
-        || fail "/usr/bin/$program lost its version note"
+    built="$("$sign" build "$build/bin/$program")" || fail "$build/bin/$program carries no build number"
+    packaged="$("$sign" build "$tmp/root/usr/bin/$program")" || fail "/usr/bin/$program lost its build number"
+    [[ "$packaged" == "$built" ]] || fail "/usr/bin/$program carries build $packaged, not $built"
 done
 echo "package_test: ok"

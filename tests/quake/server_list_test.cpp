@@ -150,8 +150,9 @@ TEST(ServerListLookup, ConcurrentCreatesAddEachAddressOnce)
 // into the list directly and positions that move when one is removed.
 TEST(ServerListLookup, ByAddressFollowsAppendsAndRemovals)
 {
-    TQuakeServerList list;
+    // Declared first: the list's destructor still counts into it.
     std::atomic<int> freed{0};
+    TQuakeServerList list;
     for (std::uint16_t port = 1; port <= 5; ++port)
         list.GetServer(QStringLiteral("h"), port, true);
     EXPECT_EQ(list.GetServer(QStringLiteral("H"), 3, false), list.GetServer(2));

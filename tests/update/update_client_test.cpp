@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +22,12 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+
+// Sets the download's bound: the real one is too large for a test to reach.
+struct TUpdateTestAccess
+{
+    static void SetMaxDownloadSize(TUpdate& AUpdate, std::int64_t ASize) { AUpdate.FMaxDownloadSize = ASize; }
+};
 
 namespace {
 
@@ -374,6 +381,69 @@ TEST(UpdateDownload, Failures)
 
     server.StopListening();
     EXPECT_FALSE(update.DownloadFile(QString(), file, progress)) << "connection refused";
+}
+
+// A service that never ends its body (anyone on the plain-HTTP path can be
+// one) must not fill the disk: the download stops at the bound and its file goes.
+TEST(UpdateDownload, BodyPastTheBoundFailsAndLeavesNoFile)
+{
+    constexpr std::int64_t Bound = 300'000;
+    enum class TMode { Close, Chunked, AnnouncedPastBound, ExactlyBound };
+    const struct
+    {
+        const char* Name;
+        TMode Mode;
+    } cases[] = {
+        {"endless, ends with the connection", TMode::Close},
+        {"endless, chunked", TMode::Chunked},
+        {"announced one byte past the bound", TMode::AnnouncedPastBound},
+        {"exactly the bound", TMode::ExactlyBound},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("portolan.tmp"));
+    const QByteArray piece = Body(1 << 14);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::atomic<bool> clientLeft{false};
+        TTestHttpServer server([&](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
+            if (c.Mode == TMode::ExactlyBound) {
+                SendBody(AConnection, Body(int(Bound)), TBodyEnd::Length);
+                return;
+            }
+            std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+            if (c.Mode == TMode::Chunked)
+                head += "Transfer-Encoding: chunked\r\n";
+            if (c.Mode == TMode::AnnouncedPastBound)
+                head += "Content-Length: " + std::to_string(Bound + 1) + "\r\n";
+            const std::string chunkSize = QByteArray::number(piece.size(), 16).toStdString() + "\r\n";
+            const std::string data =
+                c.Mode == TMode::Chunked ? chunkSize + piece.toStdString() + "\r\n" : piece.toStdString();
+            if (!AConnection.Send(head + "\r\n"))
+                return;
+            while (AConnection.Send(data)) {
+            }
+            clientLeft = !AConnection.Stopping();
+        });
+        TUpdate update(64, false, server.BaseURL());
+        TUpdateTestAccess::SetMaxDownloadSize(update, Bound);
+        std::int64_t mostReported = 0;
+        const bool ok = update.DownloadFile(QString(), file, [&](TUpdate*, std::int64_t ACur, std::int64_t, double) {
+            mostReported = std::max(mostReported, ACur);
+        });
+        Pump(50);
+        if (c.Mode == TMode::ExactlyBound) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(QFileInfo(file).size(), Bound);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(QFileInfo::exists(file)) << "the partial download stays";
+        EXPECT_LE(mostReported, Bound);
+        if (c.Mode != TMode::AnnouncedPastBound) {
+            EXPECT_GT(mostReported, Bound - piece.size()) << "stopped well before the bound";
+        }
+        EXPECT_TRUE(PumpUntil([&] { return clientLeft.load(); })) << "the transfer goes on";
+    }
 }
 
 // Whatever is planted at the file's name is replaced by a new file, never
