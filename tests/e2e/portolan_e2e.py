@@ -2,6 +2,7 @@
 executable in the X server that run_in_x.sh started, its windows read through
 the accessibility bus (AT-SPI), keys and clicks through xdotool."""
 
+import faulthandler
 import json
 import os
 import re
@@ -322,6 +323,10 @@ def double_click(x, y):
 
 def run(check_function):
     """Runs a check and turns its outcome into the exit status CTest reads."""
+    # A check that hangs shows where, before CTest's time-out ends it silently.
+    limit = float(os.environ.get("PORTOLAN_E2E_SECONDS", "0"))
+    if limit > 0:
+        faulthandler.dump_traceback_later(limit, exit=True)
     try:
         check_function()
     except Failure as failure:

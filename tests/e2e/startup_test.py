@@ -15,15 +15,10 @@ def centre(node):
 
 
 def server_rows(frame):
-    """The number of rows of the server list (the list with an Address column)."""
-    for node in e.find_all(frame, pyatspi.ROLE_TABLE) + e.find_all(frame, pyatspi.ROLE_TREE_TABLE) \
-            + e.find_all(frame, pyatspi.ROLE_TREE):
-        node.clear_cache()
-        t = node.queryTable()
-        if any(t.getColumnDescription(c) == "Address" or (t.getColumnHeader(c) and t.getColumnHeader(c).name == "Address")
-               for c in range(t.nColumns)):
-            return t.nRows
-    return None
+    """The number of rows of the server list."""
+    table = e.server_list(frame)
+    table.clear_cache()
+    return table.queryTable().nRows
 
 
 def main():
