@@ -11,6 +11,7 @@
 #include "platform/udp_socket.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
+#include "update/update.h"
 #include "uri/uri.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ TFrmMain::TFrmMain(QStringList AArguments, QString AExecutable)
     FExecutable = std::move(AExecutable);
     MasterHost = QStringLiteral(PORTOLAN_MASTER_HOST);
     MasterPort = PORTOLAN_MASTER_PORT;
+    UpdateService = BuiltInUpdateService();
 
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Portolan Alpha"));
@@ -313,7 +315,11 @@ void TFrmMain::Initialize()
         TFrmSettings::Create(this);
     }
     RefreshServerAll->trigger();
-    TFrmUpdate::Create(this);
+    if (!UpdateService.isEmpty()) {
+        TUpdateTarget target = TUpdateTarget::Running();
+        target.BaseURL = UpdateService;
+        TFrmUpdate::Create(this, target);
+    }
 }
 
 void TFrmMain::Refuse(const QString& AProblem)
