@@ -342,6 +342,7 @@ bool TFrmMain::RegisterProtocol()
     handler.Switch = QStringLiteral("-url");
     handler.Icon = QLatin1String(platform::AppId);
     handler.DesktopFileName = QLatin1String(platform::LinkEntryFileName);
+    handler.FormerDesktopFileName = QLatin1String(platform::FormerLinkEntryFileName);
     return platform::RegisterSchemeHandler(handler);
 }
 

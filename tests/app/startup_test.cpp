@@ -347,6 +347,29 @@ TEST_F(Startup, BrowserModeRegistersTheSchemeForThisExecutable)
     EXPECT_TRUE(entry.contains(QStringLiteral("\nIcon=org.portolan.Portolan\n")));
 }
 
+// The link entry of earlier builds, which had another name.
+TEST_F(Startup, BrowserModeRemovesTheFormerLinkEntryOfOursAndNoOtherFile)
+{
+    ASSERT_FALSE(StoreExistingGame(Xdg).isEmpty());
+    const QString former = Xdg.DataHome() + QStringLiteral("/applications/portolan.desktop");
+    const QString foreign = QStringLiteral("[Desktop Entry]\nType=Application\nName=Portolan Charts\n"
+                                           "Exec=/usr/bin/charts --open %u\nMimeType=x-scheme-handler/portolan;\n");
+    const QString ours = QStringLiteral("[Desktop Entry]\nType=Application\nName=Portolan\n"
+                                        "Exec=\"/home/ana/build/bin/portolan\" -url %u\nTerminal=false\n"
+                                        "NoDisplay=true\nMimeType=x-scheme-handler/portolan;\n");
+    for (const QString& text : {foreign, ours}) {
+        QDir().mkpath(QFileInfo(former).absolutePath());
+        QFile file(former);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        Start({});
+        EXPECT_TRUE(Registered());
+        EXPECT_EQ(ReadText(former), text == ours ? QString() : text);
+        EXPECT_EQ(QFileInfo::exists(former), text != ours);
+    }
+}
+
 TEST_F(Startup, RegisterProtocolFailsWhenTheFilesCannotBeWritten)
 {
     Main = std::make_unique<TFrmMain>(QStringList(), Executable);
