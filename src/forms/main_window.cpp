@@ -11,6 +11,7 @@
 #include "platform/udp_socket.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
+#include "update/update.h"
 #include "uri/uri.h"
 
 #include <QAction>
@@ -77,6 +78,7 @@ TFrmMain::TFrmMain(QStringList AArguments, QString AExecutable)
     FExecutable = std::move(AExecutable);
     MasterHost = QStringLiteral(PORTOLAN_MASTER_HOST);
     MasterPort = PORTOLAN_MASTER_PORT;
+    UpdateService = BuiltInUpdateService();
 
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Portolan Alpha"));
@@ -327,7 +329,11 @@ void TFrmMain::Initialize()
         TFrmSettings::Create(this);
     }
     RefreshServerAll->trigger();
-    TFrmUpdate::Create(this);
+    if (!UpdateService.isEmpty()) {
+        TUpdateTarget target = TUpdateTarget::Running();
+        target.BaseURL = UpdateService;
+        TFrmUpdate::Create(this, target);
+    }
 }
 
 void TFrmMain::ShowProblem(const QString& AProblem)
@@ -368,6 +374,7 @@ bool TFrmMain::RegisterProtocol()
     handler.Switch = QStringLiteral("-url");
     handler.Icon = QLatin1String(platform::AppId);
     handler.DesktopFileName = QLatin1String(platform::LinkEntryFileName);
+    handler.FormerDesktopFileName = QLatin1String(platform::FormerLinkEntryFileName);
     return platform::RegisterSchemeHandler(handler);
 }
 

@@ -55,6 +55,8 @@ public:
     std::uint16_t MasterPort = 0;
     // Workers of "Refresh all" for this run: -1 is the list's default, -threads sets it.
     std::int32_t QueryThreads = -1;
+    // The update service that start-up asks; empty: no update check at all.
+    QString UpdateService;
 
     TImageList IconsSmall{16};
     TImageList IconsBig{32};

@@ -9,5 +9,7 @@ namespace platform {
 
 inline constexpr char AppId[] = "org.portolan.Portolan";
 inline constexpr char LinkEntryFileName[] = "portolan-link-handler.desktop";
+// The link entry's name in earlier builds, which start-up removes when it is ours.
+inline constexpr char FormerLinkEntryFileName[] = "portolan.desktop";
 
 } // namespace platform

@@ -61,6 +61,44 @@ QString EscapeStringValue(const QString& AValue)
     return result;
 }
 
+// The inverse of EscapeStringValue.
+QString UnescapeStringValue(const QString& AValue)
+{
+    QString result;
+    for (qsizetype i = 0; i < AValue.size(); ++i) {
+        if (AValue[i] != QLatin1Char('\\') || i + 1 == AValue.size()) {
+            result += AValue[i];
+            continue;
+        }
+        switch (AValue[++i].unicode()) {
+        case 's': result += QLatin1Char(' '); break;
+        case 'n': result += QLatin1Char('\n'); break;
+        case 't': result += QLatin1Char('\t'); break;
+        case 'r': result += QLatin1Char('\r'); break;
+        default: result += AValue[i];
+        }
+    }
+    return result;
+}
+
+// The program of an Exec line: its first argument, unquoted by the
+// desktop-entry rules.
+QString ExecProgram(const QString& AExec)
+{
+    const QString exec = UnescapeStringValue(AExec).trimmed();
+    if (!exec.startsWith(QLatin1Char('"')))
+        return exec.section(QLatin1Char(' '), 0, 0);
+    QString program;
+    for (qsizetype i = 1; i < exec.size(); ++i) {
+        if (exec[i] == QLatin1Char('"'))
+            return program;
+        if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size())
+            ++i;
+        program += exec[i];
+    }
+    return QString(); // no closing quote: not a valid Exec line
+}
+
 bool IsGroupHeader(const QString& ALine)
 {
     return ALine.startsWith(QLatin1Char('['));
@@ -129,6 +167,31 @@ QString DesktopEntryText(const TSchemeHandler& AHandler)
     return text;
 }
 
+bool IsOwnSchemeEntry(const QString& AText, const QString& AScheme, const QString& AExecutable)
+{
+    bool inEntry = false;
+    QString program;
+    QStringList mimeTypes;
+    for (const QString& raw : AText.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (IsGroupHeader(line)) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inEntry || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("Exec"))
+            program = ExecProgram(value);
+        else if (key == QLatin1String("MimeType"))
+            mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    const QString name = QFileInfo(AExecutable).fileName();
+    return !name.isEmpty() && QFileInfo(program).fileName() == name && mimeTypes.contains(MimeType(AScheme));
+}
+
 QString WithDefaultHandler(const QString& AText, const QString& AScheme, const QString& ADesktopFileName)
 {
     const QString group = QStringLiteral("[Default Applications]");
@@ -184,9 +247,20 @@ bool RegisterSchemeHandler(const TSchemeHandler& AHandler)
     if (applications.isEmpty() || config.isEmpty())
         return false;
 
+    // Earlier builds registered under another name; their entry would stay
+    // listed as a second handler of the scheme.
+    bool formerRemoved = false;
+    if (!AHandler.FormerDesktopFileName.isEmpty()) {
+        const QString former = applications + QLatin1Char('/') + AHandler.FormerDesktopFileName;
+        QFile file(former);
+        if (file.open(QIODevice::ReadOnly)
+            && IsOwnSchemeEntry(QString::fromUtf8(file.readAll()), AHandler.Scheme, AHandler.Executable))
+            formerRemoved = QFile::remove(former);
+    }
+
     const TWritten entry = WriteTextFile(applications + QLatin1Char('/') + AHandler.DesktopFileName,
                                          DesktopEntryText(AHandler));
-    if (entry == TWritten::Changed
+    if (formerRemoved || entry == TWritten::Changed
         || (entry == TWritten::Unchanged && !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache"))))
         RefreshDesktopDatabase(applications);
 

@@ -16,6 +16,7 @@ struct TSchemeHandler
     QString Switch;           // a plain word placed before the link, e.g. "-url"
     QString Icon;             // an icon theme name
     QString DesktopFileName;  // must differ from an installed menu entry's name, which it would hide
+    QString FormerDesktopFileName; // what earlier builds wrote; removed when it is ours
 };
 
 // One argument of an Exec line, escaped so that the launcher hands exactly
@@ -30,9 +31,15 @@ QString DesktopEntryText(const TSchemeHandler& AHandler);
 // ADesktopFileName; every other line is kept as it was.
 QString WithDefaultHandler(const QString& AText, const QString& AScheme, const QString& ADesktopFileName);
 
-// Writes the desktop entry and the mimeapps.list default, and refreshes the
-// folder's desktop database when the entry changed and update-desktop-database
-// is installed. True when both files were written.
+// Whether AText is a desktop entry that a program of AExecutable's file name
+// wrote for AScheme: its Exec starts such a program and its MimeType declares
+// x-scheme-handler/<AScheme>. Any other entry belongs to someone else.
+bool IsOwnSchemeEntry(const QString& AText, const QString& AScheme, const QString& AExecutable);
+
+// Removes the former desktop entry when it is ours, then writes the desktop
+// entry and the mimeapps.list default, and refreshes the folder's desktop
+// database when an entry changed and update-desktop-database is installed.
+// True when both files were written.
 bool RegisterSchemeHandler(const TSchemeHandler& AHandler);
 
 } // namespace platform

@@ -21,14 +21,6 @@ std::uint32_t SystemTickCount()
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(GetTickCountPrecise()));
 }
 
-QString DefaultBaseURL()
-{
-    QString url = QLatin1StringView("http://") + QLatin1StringView(PORTOLAN_UPDATE_HOST);
-    if (PORTOLAN_UPDATE_PORT != 80)
-        url += QLatin1Char(':') + QString::number(PORTOLAN_UPDATE_PORT);
-    return url;
-}
-
 // The download goes into a file made new, never through whatever held the name:
 // a link planted there would have the download overwrite the file it points to.
 bool CreateNewFile(const QString& AName, QFile& AFile)
@@ -44,11 +36,26 @@ bool CreateNewFile(const QString& AName, QFile& AFile)
 
 } // namespace
 
+QString UpdateServiceURL(bool ASelfUpdate, const QString& AHost, int APort)
+{
+    if (!ASelfUpdate || AHost.isEmpty())
+        return QString();
+    QString url = QLatin1StringView("http://") + AHost;
+    if (APort != 80)
+        url += QLatin1Char(':') + QString::number(APort);
+    return url;
+}
+
+QString BuiltInUpdateService()
+{
+    return UpdateServiceURL(PORTOLAN_SELF_UPDATE, QStringLiteral(PORTOLAN_UPDATE_HOST), PORTOLAN_UPDATE_PORT);
+}
+
 TUpdate::TUpdate(int AVersion, bool AFirstTime, const QString& ABaseURL)
     : FFirstTime(AFirstTime),
       FClientVersion(AVersion),
       FHTTPUserAgent(QLatin1StringView("Portolan ") + QString::number(AVersion)),
-      FBaseURL(ABaseURL.isEmpty() ? DefaultBaseURL() : ABaseURL),
+      FBaseURL(ABaseURL.isEmpty() ? BuiltInUpdateService() : ABaseURL),
       FTickCount(&SystemTickCount),
       FMaxDownloadSize(std::int64_t(platform::MaxSignedFileSize))
 {
@@ -69,6 +76,9 @@ QString TUpdate::UpdateURL() const
 
 bool TUpdate::GetUpdateInfo()
 {
+    // A build without a service asks nothing of the network.
+    if (FBaseURL.isEmpty())
+        return false;
     THttpClient http;
     http.UserAgent = FHTTPUserAgent;
     http.Aborted = [this] { return FDestroying.load(); };

@@ -18,6 +18,12 @@ using TThreadProcedure = std::function<void()>;
 // while not announced) and the smoothed rate in bytes per second.
 using TUpdateProgress = std::function<void(TUpdate* Sender, std::int64_t Cur, std::int64_t Max, double BPS)>;
 
+// Base URL (scheme, host and port) of an update service; empty when
+// self-update is off or no host is set, which means no update check at all.
+QString UpdateServiceURL(bool ASelfUpdate, const QString& AHost, int APort);
+// The service that this build was configured with, by the same rule.
+QString BuiltInUpdateService();
+
 // Client of the update service: asks for the latest build with a HEAD request
 // and downloads it into a file, blocking or on a thread of its own.
 class TUpdate

@@ -159,6 +159,53 @@ TEST(SchemeRegistration, KeepsEveryOtherLineOfMimeApps)
                              "x-scheme-handler/portolan=portolan-link-handler.desktop\n"));
 }
 
+// Earlier builds wrote their link entry as portolan.desktop: it goes when it
+// is ours, and a file of that name that is someone else's stays as it was.
+TEST(SchemeRegistration, RemovesTheFormerEntryOnlyWhenItIsOurs)
+{
+    struct TFormerCase
+    {
+        const char* Name;
+        const char* Text;
+        bool Ours;
+    };
+    const TFormerCase cases[] = {
+        {"an earlier build's entry, quoted path with escapes",
+         "[Desktop Entry]\nType=Application\nName=Portolan\nComment=Portolan Thunderstrike Server Browser\n"
+         "Exec=\"/home/ana/my \\\\\"games\\\\\"/portolan\" -url %u\nTerminal=false\nNoDisplay=true\n"
+         "MimeType=x-scheme-handler/portolan;\n",
+         true},
+        {"unquoted path, the scheme among others",
+         "[Desktop Entry]\nExec=/usr/bin/portolan -url %u\nMimeType=text/plain;x-scheme-handler/portolan;\n", true},
+        {"another program for the scheme",
+         "[Desktop Entry]\nExec=/usr/bin/firefox %u\nMimeType=x-scheme-handler/portolan;\n", false},
+        {"a program whose name only starts alike",
+         "[Desktop Entry]\nExec=/usr/bin/portolan-charts %u\nMimeType=x-scheme-handler/portolan;\n", false},
+        {"our program without the scheme",
+         "[Desktop Entry]\nExec=/usr/bin/portolan\nMimeType=x-scheme-handler/portolan-charts;\n", false},
+        {"the keys outside the entry group",
+         "[Desktop Entry]\nName=Charts\n[Desktop Action x]\nExec=portolan -url %u\n"
+         "MimeType=x-scheme-handler/portolan;\n",
+         false},
+        {"a quote that never ends",
+         "[Desktop Entry]\nExec=\"/usr/bin/portolan -url %u\nMimeType=x-scheme-handler/portolan;\n", false},
+    };
+    for (const TFormerCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempXdg home;
+        const QString former = home.DataHome() + QStringLiteral("/applications/portolan.desktop");
+        WriteText(former, QString::fromUtf8(c.Text));
+        platform::TSchemeHandler handler = Handler(QStringLiteral("/opt/Portolan/portolan"));
+        handler.FormerDesktopFileName = QStringLiteral("portolan.desktop");
+        ASSERT_TRUE(platform::RegisterSchemeHandler(handler));
+        EXPECT_EQ(QFileInfo::exists(former), !c.Ours);
+        if (!c.Ours) {
+            EXPECT_EQ(ReadText(former), QString::fromUtf8(c.Text));
+        }
+        EXPECT_TRUE(QFileInfo::exists(home.DesktopEntry()));
+    }
+}
+
 TEST(SchemeRegistration, FailsWhenAFileCannotBeWritten)
 {
     TTempXdg home;

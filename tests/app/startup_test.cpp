@@ -34,11 +34,13 @@ class Startup : public testing::Test
 protected:
     // Runs start-up with AArguments; a message box that comes up is answered
     // and its text kept in Message. Unless told otherwise, a master on a closed
-    // loopback port comes first, so that no refresh leaves the machine.
+    // loopback port comes first, so that no refresh leaves the machine; the
+    // update service is UpdateService, never the build's.
     void Start(const QStringList& AArguments, bool ALoopbackMaster = true)
     {
         const QStringList loopback = {QStringLiteral("-master"), QStringLiteral("127.0.0.1:9")};
         Main = std::make_unique<TFrmMain>(ALoopbackMaster ? loopback + AArguments : AArguments, Executable);
+        Main->UpdateService = UpdateService;
         RefreshAll = std::make_unique<QSignalSpy>(Main->RefreshServerAll, &QAction::triggered);
         TOnModal<QMessageBox> onMessage([this](QMessageBox* ABox) {
             Message = ABox->text();
@@ -59,6 +61,7 @@ protected:
     }
 
     TTempXdg Xdg;
+    QString UpdateService;
     std::unique_ptr<TFrmMain> Main;
     std::unique_ptr<QSignalSpy> RefreshAll;
     QString Message;
@@ -100,7 +103,21 @@ TEST_F(Startup, AStoredExistingGameOpensNoDialog)
     EXPECT_TRUE(Main->isVisible());
     EXPECT_EQ(RefreshAll->count(), 1);
     EXPECT_FALSE(Main->RefreshServerAll->isEnabled()) << "the refresh is under way";
-    EXPECT_NE(Main->findChild<TFrmUpdate*>(), nullptr) << "the update check starts last";
+}
+
+// A build without self-update (the distribution package's) or without an
+// update host has no service, and then no update dialog exists to check.
+TEST_F(Startup, TheUpdateCheckStartsOnlyWithAnUpdateService)
+{
+    ASSERT_FALSE(StoreExistingGame(Xdg).isEmpty());
+    for (const QString& service : {QString(), QStringLiteral("http://127.0.0.1:9")}) {
+        SCOPED_TRACE(service.toStdString());
+        UpdateService = service;
+        Start({});
+        EXPECT_TRUE(Main->isVisible());
+        EXPECT_EQ(RefreshAll->count(), 1);
+        EXPECT_EQ(Main->findChild<TFrmUpdate*>() != nullptr, !service.isEmpty());
+    }
 }
 
 // The menu entry's "-url %u" without a link: the launcher drops %u.
@@ -374,6 +391,29 @@ TEST_F(Startup, BrowserModeRegistersTheSchemeForThisExecutable)
     EXPECT_EQ(ReadText(Xdg.MimeApps()),
               QStringLiteral("[Default Applications]\nx-scheme-handler/portolan=portolan-link-handler.desktop\n"));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nIcon=org.portolan.Portolan\n")));
+}
+
+// The link entry of earlier builds, which had another name.
+TEST_F(Startup, BrowserModeRemovesTheFormerLinkEntryOfOursAndNoOtherFile)
+{
+    ASSERT_FALSE(StoreExistingGame(Xdg).isEmpty());
+    const QString former = Xdg.DataHome() + QStringLiteral("/applications/portolan.desktop");
+    const QString foreign = QStringLiteral("[Desktop Entry]\nType=Application\nName=Portolan Charts\n"
+                                           "Exec=/usr/bin/charts --open %u\nMimeType=x-scheme-handler/portolan;\n");
+    const QString ours = QStringLiteral("[Desktop Entry]\nType=Application\nName=Portolan\n"
+                                        "Exec=\"/home/ana/build/bin/portolan\" -url %u\nTerminal=false\n"
+                                        "NoDisplay=true\nMimeType=x-scheme-handler/portolan;\n");
+    for (const QString& text : {foreign, ours}) {
+        QDir().mkpath(QFileInfo(former).absolutePath());
+        QFile file(former);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        Start({});
+        EXPECT_TRUE(Registered());
+        EXPECT_EQ(ReadText(former), text == ours ? QString() : text);
+        EXPECT_EQ(QFileInfo::exists(former), text != ours);
+    }
 }
 
 TEST_F(Startup, RegisterProtocolFailsWhenTheFilesCannotBeWritten)

@@ -41,6 +41,21 @@ done
 dpkg-deb -x "$deb" "$tmp/root"
 grep -qx "Exec=/usr/bin/portolan -url %u" "$tmp/root/usr/share/applications/org.portolan.Portolan.desktop" \
     || fail "the menu entry does not start /usr/bin/portolan"
+# The licence: Debian's machine-readable copyright file names it for every
+# file and points at the system's copy of its text; the metainfo names it too,
+# and this build, like every packaged one, does not offer to update itself.
+copyright="$tmp/root/usr/share/doc/portolan/copyright"
+head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    || fail "the copyright file is not in the machine-readable format"
+grep -A2 -x "Files: \*" "$copyright" | grep -qx "License: GPL-2+" || fail "the copyright file does not name GPL-2+ for all files"
+awk 'previous == "" && $0 == "License: GPL-2+" { getline; found = /^ / } { previous = $0 } END { exit !found }' \
+    "$copyright" || fail "the copyright file has no GPL-2+ licence paragraph with its text"
+grep -q "/usr/share/common-licenses/GPL-2" "$copyright" || fail "the copyright file does not point at the licence text"
+metainfo="$tmp/root/usr/share/metainfo/org.portolan.Portolan.metainfo.xml"
+grep -qF "<project_license>GPL-2.0-or-later</project_license>" "$metainfo" || fail "the metainfo names no project licence"
+if grep -qi "updates itself" "$metainfo"; then fail "the packaged metainfo claims a self-update"; fi
+complaints="$(grep -iE "licen[cs]e|copyright" "$tmp/lintian.log" || true)"
+[[ -z "$complaints" ]] || fail "lintian complains about the licence: $complaints"
 # Stripping must keep the build number that the update check reads, read the
 # way the program reads it (readelf rejects a note padded past its size).
 sign="$build/bin/portolan-sign"

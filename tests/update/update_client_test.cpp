@@ -96,6 +96,31 @@ QByteArray Body(int ASize)
     return body;
 }
 
+// Self-update off (the distribution package) or no host (the default build):
+// no service, so nothing is ever asked.
+TEST(UpdateCheck, ServiceOnlyWithSelfUpdateAndAHost)
+{
+    struct TServiceCase
+    {
+        bool SelfUpdate;
+        const char* Host;
+        int Port;
+        const char* URL;
+    };
+    const TServiceCase cases[] = {
+        {true, "updates.example.org", 80, "http://updates.example.org"},
+        {true, "127.0.0.1", 8080, "http://127.0.0.1:8080"},
+        {true, "", 80, ""},
+        {true, "", 8080, ""},
+        {false, "updates.example.org", 80, ""},
+    };
+    for (const TServiceCase& c : cases) {
+        SCOPED_TRACE(c.Host);
+        EXPECT_EQ(UpdateServiceURL(c.SelfUpdate, QString::fromLatin1(c.Host), c.Port), QLatin1String(c.URL))
+            << c.SelfUpdate << " " << c.Port;
+    }
+}
+
 TEST(UpdateCheck, HeadRequestWithFirstRunQueryAndUserAgent)
 {
     TTestHttpServer server([](const TTestHttpRequest&, TTestHttpConnection& AConnection) {
