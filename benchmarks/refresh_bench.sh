@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Wall time and peak memory of "master query + bulk refresh" (portolan-query
 # master) over portolan-sim networks, beside qstat on the same network in the
 # same run. Run by hand, never by CTest:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sorting, painting and memory of the server list with thousands of servers.
 #include "forms/main_window.h"
 #include "quake/server_list.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # portolan_stamp_version(<target>): stamps the project's four-part file version
 # into an executable as an ELF note, so that GetFileBuild can read it from the
 # file without running it. Every executable the build makes calls this.

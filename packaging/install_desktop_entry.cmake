@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run by cmake --install: writes the menu entry with the installed program's
 # full path, quoted only when the desktop-entry rules ask for it.
 set(_bindir "${PORTOLAN_BINDIR}")

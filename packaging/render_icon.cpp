@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Renders the application icon to a square PNG at build time, so that the
 // hicolor sizes are made from the one SVG instead of being kept as files.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's actions: what the tool bar, the menus, F5, F6, a double
 // click in the server list and start-up run.
 #include "forms/main_window.h"

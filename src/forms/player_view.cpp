@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player list of the selected server and the hidden cvar list.
 #include "forms/list_cells.h"
 #include "forms/main_window.h"

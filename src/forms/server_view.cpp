@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The server list: one row per server of Servers, every cell read afresh.
 #include "forms/list_cells.h"
 #include "forms/main_window.h"

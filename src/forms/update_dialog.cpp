@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/update_dialog.h"
 
 #include "forms/default_font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/signature.h"
 
 #include "platform/regular_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "helper/helper.h"
 #include "quake/integer_text.h"
 #include "quake/server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "quake/address.h"
 
 std::optional<TServerAddress> ParseServerAddress(QStringView AText, std::uint16_t ADefaultPort)

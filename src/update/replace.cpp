@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "update/replace.h"
 
 #include "platform/file_version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/settings_file.h"
 #include "platform/desktop_names.h"
 #include "platform/scheme_registration.h"

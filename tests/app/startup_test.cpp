@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/main_window.h"
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What a screen reader reads: the server and player lists, the settings
 dialog's controls and the tool bar's settings button have names; the hidden
 server-variable list offers no rows; reading the whole tree makes the program

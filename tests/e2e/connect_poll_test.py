@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A full server with the connect dialog open is asked about every 2 s, and
 a slot that frees is joined within about one poll plus the query."""
 

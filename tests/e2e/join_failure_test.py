@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A join that cannot start the game says so: with no game chosen, a game
 that is gone or a file that is not executable, "Join server" on an answering
 server shows a message box, leaves the window as it is and opens the settings

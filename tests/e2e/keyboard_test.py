@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The keyboard alone: Ctrl+, opens the settings dialog; Tab reaches the
 folder button, Space opens the chooser, the chosen game is saved; Enter on a
 selected server joins it with that game."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Server links as a browser hands them over: the connect dialog of a server
 that does not answer is cancelled with Esc or its Cancel button, which ends
 the program without starting the game; a host that holds markup is shown as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The browser as a player uses it: started on a network, its server list
 fills by itself; F6 asks the network again; a double click on a server row
 joins that server, which the stand-in game sees."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Helpers of the end-to-end checks: a simulated network, the real portolan
 executable in the X server that run_in_x.sh started, its windows read through
 the accessibility bus (AT-SPI), keys and clicks through xdotool."""

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs one end-to-end check (a Python script and its arguments) the way a user
 # sees the program: in a private X server with a window manager, on a private
 # session bus with the accessibility bus, so that the script can read the

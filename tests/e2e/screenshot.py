@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Takes docs/main-window.png: the real window on a simulated network, both
 lists filled, as a player sees it. Run by hand, not by CTest:
     PORTOLAN_BIN_DIR=build/bin tests/e2e/run_in_x.sh tests/e2e/screenshot.py docs/main-window.png

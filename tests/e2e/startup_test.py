@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """First start as a new user: the settings dialog opens centred on the main
 window before anything else happens; once it is closed, "Refresh all" runs
 against the network given with -master and ends."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/connect_helpers.h"
 
 #include "support/pump.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/connect_dialog.h"
 #include "forms/main_window.h"
 #include "quake/server_list.h"

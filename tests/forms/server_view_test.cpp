@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/server_board.h"
 #include "support/recording_list_canvas.h"
 

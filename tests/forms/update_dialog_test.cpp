@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/main_window.h"
 #include "forms/progress_bar.h"
 #include "forms/update_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A downloaded file's build number and signature, read from the file and from
 // its bytes in memory: both readings must agree. The first byte's low bit has
 // the file signed first with a fixed key, so the check also sees good blocks.

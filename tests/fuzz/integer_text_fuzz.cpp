@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The integer and number readers of cvars, tokens and player lines.
 #include "fuzz/fuzz_check.h"
 #include "quake/integer_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A master reply datagram walked into address records.
 #include "fuzz/fuzz_check.h"
 #include "quake/master_reply.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A server link as the menu entry hands it over: split, its port and host
 // checked, its password judged safe or not for the game's command line.
 #include "forms/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file read from disk; what it accepts must write back the same.
 #include "forms/settings_file.h"
 #include "fuzz/fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A status reply datagram read into a server record, then every accessor that
 // the lists, the sort and the game's command line read from it.
 #include "fuzz/fuzz_check.h"

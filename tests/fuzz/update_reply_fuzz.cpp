@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The update service's replies over loopback: the input is the whole reply,
 // status line, headers and body, to the version check (HEAD) and to a
 // download (GET) bounded to a few kilobytes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a temporary prefix (with a blank in its path), checks
 # the files and validates the menu entry and the metainfo; then starts the
 # installed program the way its menu entry does, with temporary XDG folders,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every tracked source, script and build file names the licence on its first
 # line, in its own comment syntax (on the second, after a shebang or an XML
 # declaration). Data files

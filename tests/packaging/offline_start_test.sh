@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the program of a build without self-update (the package's way) in a
 # network namespace that has only loopback, with a local test network, and
 # watches its network calls and the files it opens through start-up and a full

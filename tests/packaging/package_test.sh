@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the Debian package from the built tree with scripts/package (which
 # fails on lintian errors) and checks its dependencies and its files.
 # Usage: package_test.sh BUILD_DIR

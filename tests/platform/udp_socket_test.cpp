@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/udp_socket.h"
 #include "support/udp_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "quake/master_reply.h"
 #include "quake/server_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "quake/server_list.h"
 
 #include "platform/main_thread.h"

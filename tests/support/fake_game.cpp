@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the game executable. Each start appends one record to
 // "<its own path>.log"; fake_game.h describes the format and reads it back.
 #include <fcntl.h>

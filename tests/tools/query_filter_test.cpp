@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The filters of "portolan-query master" against the simulated network. The
 // servers each filter must list come from the network the simulator builds for
 // the same options, read here from its cvars and player lines.

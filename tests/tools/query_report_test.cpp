@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/run_tool.h"
 #include "support/udp_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scripts/release end to end: a throw-away key, a Release build that holds its
 // public half, and the signed result installed by an older program over the
 // loopback update service.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small program around the update dialog, for the tests that need a real
 // process: a completed update ends the process it runs in.
 //

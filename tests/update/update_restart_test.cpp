@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The update as a real process sees it: the dialog replaces the program's own
 // file and the restart ends the process, so the program under test is
 // update_host, copied into a folder of its own.

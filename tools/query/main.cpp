@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // portolan-query: the query engine from the command line, for scripts and testers.
 #include "master.h"
 #include "report.h"

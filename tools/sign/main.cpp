@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // portolan-sign: makes the publisher's key pair and signs update executables.
 // The secret key file never belongs in the repository.
 

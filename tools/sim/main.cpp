@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // portolan-sim: a Quake 3 master server and its game servers on loopback, in
 // one process, for tests, demonstrations and benchmarks.
 #include "loop.h"
