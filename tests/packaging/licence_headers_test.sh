@@ -16,7 +16,7 @@ id="SPDX-License-Identifier: GPL-2.0-or-later"
 missing=()
 while IFS= read -r -d '' file; do
     [[ -f "$file" && ! -L "$file" ]] || continue
-    first="$(head -n 1 "$file")"
+    first="$(head -n 1 "$file" | tr -d '\0')"
     case "$file" in
         *.cpp | *.h | *.cpp.in | *.h.in) line="// $id" ;;
         CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.py) line="# $id" ;;
