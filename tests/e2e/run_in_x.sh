@@ -12,9 +12,10 @@ exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
     dbus-run-session -- sh -c '
         /usr/libexec/at-spi-bus-launcher --launch-immediately &
         openbox --sm-disable >/dev/null 2>&1 &
-        # Checks activate windows, which only works once the window manager runs.
-        for _ in $(seq 100); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        # Checks activate windows, which only works once the window manager
+        # announces that it can; a loaded machine may take many seconds.
+        for _ in $(seq 600); do
+            xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_ACTIVE_WINDOW" && break
             sleep 0.1
         done
         PYTHONPATH="$0" exec /usr/bin/python3 -u "$@"' "$here" "$@"
