@@ -75,7 +75,17 @@ protected:
     {
         QTest::keyClick(Main.get(), Qt::Key_F6);
         ASSERT_TRUE(Refreshing());
-        ASSERT_TRUE(WaitUntil([&] { return !Refreshing(); }));
+        // The button comes back once the first worker runs out of servers to
+        // hand out; the others may still wait for their last reply.
+        ASSERT_TRUE(WaitUntil([&] {
+            if (Refreshing())
+                return false;
+            for (int i = 0; i < Main->Servers->ServerCount(); ++i) {
+                if (Main->Servers->GetServer(i)->IsUninitialized())
+                    return false;
+            }
+            return true;
+        }));
         Idle();
     }
 
