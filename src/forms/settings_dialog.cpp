@@ -59,6 +59,10 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     EditQuakePathRightButton = new QPushButton(AOwner->IconsSmall.Icon(IconFolder), QString(), EditQuakePath);
     EditQuakePathRightButton->setObjectName(QStringLiteral("EditQuakePathRightButton"));
     EditQuakePathRightButton->setFlat(true);
+    // A flat button shows no focus of its own; a keyboard user must see it.
+    EditQuakePathRightButton->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid transparent; border-radius: 2px; }"
+        " QPushButton:focus { border-color: palette(highlight); }"));
     EditQuakePathRightButton->setCursor(Qt::ArrowCursor);
     EditQuakePathRightButton->setToolTip(QStringLiteral("Choose the game executable"));
     EditQuakePathRightButton->setAccessibleName(QStringLiteral("Choose the game executable"));
