@@ -26,16 +26,22 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 status=0
-dbus-run-session -- sh -c '
+RUN_IN_X_LOG="$work/openbox.log" dbus-run-session -- sh -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$RUN_IN_X_LOG" 2>&1 &
+    wm=$!
     # Checks activate windows, which only works once the window manager
-    # has said that it can; on a busy machine that takes a while.
+    # has said that it can; on a busy machine that takes a while. One that
+    # ended at start is started again.
     for _ in $(seq 600); do
         xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_ACTIVE_WINDOW" && break
+        if ! kill -0 "$wm" 2>/dev/null; then
+            openbox --sm-disable >>"$RUN_IN_X_LOG" 2>&1 &
+            wm=$!
+        fi
         sleep 0.1
     done
     xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_ACTIVE_WINDOW" \
-        || { echo "run_in_x: the window manager did not come up" >&2; exit 1; }
+        || { echo "run_in_x: the window manager did not come up:" >&2; cat "$RUN_IN_X_LOG" >&2; exit 1; }
     PYTHONPATH="$0" exec /usr/bin/python3 -u "$@"' "$here" "$@" || status=$?
 exit "$status"
