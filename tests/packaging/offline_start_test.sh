@@ -32,7 +32,9 @@ sim=""
 tracer=""
 program=""
 cleanup() {
-    # strace ends once the program it traces has ended.
+    # strace ends once the program it traces has ended; the program is found
+    # again here, as a failure may come before the loop below has seen it.
+    [[ -z "$tracer" ]] || program="$program $(pgrep -P "$tracer" || true)"
     for p in $program $sim; do kill "$p" 2>/dev/null || true; done
     for p in $tracer $sim; do wait "$p" 2>/dev/null || true; done
     rm -rf "$tmp"
