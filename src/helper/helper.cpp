@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,8 +113,14 @@ int CompareNatural(const QString& A, const QString& B)
 
 QString AsciiLower(QString AText)
 {
-    for (QChar& c : AText)
-        c = AsciiLower(c);
+    // Most texts are lower case already: they keep sharing their data.
+    const auto first = std::find_if(AText.cbegin(), AText.cend(), [](QChar c) { return AsciiLower(c) != c; });
+    if (first == AText.cend())
+        return AText;
+    const qsizetype from = first - AText.cbegin();
+    QChar* data = AText.data();
+    for (qsizetype i = from; i < AText.size(); ++i)
+        data[i] = AsciiLower(data[i]);
     return AText;
 }
 

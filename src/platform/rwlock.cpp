@@ -2,19 +2,47 @@
 #include "platform/rwlock.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
+namespace {
 
-int* TSync::FindReader(std::thread::id AThread)
+// What the calling thread holds of one lock.
+struct THeld
 {
-    auto it = std::find_if(FReaders.begin(), FReaders.end(),
-                           [&](const auto& r) { return r.first == AThread; });
-    return it == FReaders.end() ? nullptr : &it->second;
+    const TSync* Sync;
+    int ReadDepth;
+    int WriteDepth;
+};
+
+// A thread holds a handful of locks at most (the list's and two servers'
+// while sorting), so a linear search is the fastest lookup.
+thread_local std::vector<THeld> Held;
+
+THeld* FindHeld(const TSync* ASync)
+{
+    for (THeld& held : Held) {
+        if (held.Sync == ASync)
+            return &held;
+    }
+    return nullptr;
 }
+
+// Forgets the record once the thread holds neither read nor write.
+void ForgetIfFree(THeld* AHeld)
+{
+    if (AHeld->ReadDepth == 0 && AHeld->WriteDepth == 0) {
+        *AHeld = Held.back();
+        Held.pop_back();
+    }
+}
+
+} // namespace
 
 void TSync::WakeAfterRelease(std::unique_lock<std::mutex>& AGuard)
 {
-    if (FWriter != std::thread::id())
+    const std::uint32_t state = FState.load();
+    if (state & Writing)
         return;
     if (FWaitingWriters == 0) {
         AGuard.unlock();
@@ -24,7 +52,7 @@ void TSync::WakeAfterRelease(std::unique_lock<std::mutex>& AGuard)
     // Waiting writers hold new readers back. With no reader left any writer may
     // go, so one is enough; a sole remaining reader may itself be waiting to
     // write, and only that writer can go, so all are asked.
-    const std::size_t readers = FReaders.size();
+    const std::uint32_t readers = state & ReaderMask;
     AGuard.unlock();
     if (readers == 0)
         FWritersGo.notify_one();
@@ -34,58 +62,84 @@ void TSync::WakeAfterRelease(std::unique_lock<std::mutex>& AGuard)
 
 void TSync::BeginRead()
 {
-    const auto self = std::this_thread::get_id();
-    std::unique_lock guard(FLock);
-    if (int* depth = FindReader(self)) {
-        ++*depth;
+    THeld* held = FindHeld(this);
+    if (held && held->ReadDepth > 0) {
+        ++held->ReadDepth;
         return;
     }
-    if (FWriter != self)
-        FReadersGo.wait(guard, [&] { return FWriter == std::thread::id() && FWaitingWriters == 0; });
-    FReaders.emplace_back(self, 1);
+    if (held) {
+        // The writer itself reads at once; it stays a reader if it stops writing first.
+        FState.fetch_add(1, std::memory_order_acquire);
+        held->ReadDepth = 1;
+        return;
+    }
+    std::uint32_t state = FState.load(std::memory_order_relaxed);
+    bool in = false;
+    while (!in && (state & (Writing | WritersWait)) == 0)
+        in = FState.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_relaxed);
+    if (!in) {
+        std::unique_lock guard(FLock);
+        FReadersGo.wait(guard, [&] { return (FState.load() & (Writing | WritersWait)) == 0; });
+        FState.fetch_add(1, std::memory_order_acquire);
+    }
+    Held.push_back({this, 1, 0});
 }
 
 void TSync::EndRead()
 {
-    const auto self = std::this_thread::get_id();
-    std::unique_lock guard(FLock);
-    int* depth = FindReader(self);
-    if (!depth)
+    THeld* held = FindHeld(this);
+    if (!held || held->ReadDepth == 0)
         return;
-    if (--*depth == 0) {
-        std::erase_if(FReaders, [&](const auto& r) { return r.first == self; });
+    if (--held->ReadDepth > 0)
+        return;
+    ForgetIfFree(held);
+    const std::uint32_t before = FState.fetch_sub(1, std::memory_order_release);
+    // Only a waiting writer can be waiting for a reader to leave.
+    if (before & WritersWait) {
+        std::unique_lock guard(FLock);
         WakeAfterRelease(guard);
     }
 }
 
 void TSync::BeginWrite()
 {
-    const auto self = std::this_thread::get_id();
-    std::unique_lock guard(FLock);
-    if (FWriter == self) {
-        ++FWriteDepth;
+    THeld* held = FindHeld(this);
+    if (held && held->WriteDepth > 0) {
+        ++held->WriteDepth;
         return;
     }
-    ++FWaitingWriters;
-    FWritersGo.wait(guard, [&] {
-        const bool othersReading = std::any_of(FReaders.begin(), FReaders.end(),
-                                               [&](const auto& r) { return r.first != self; });
-        return FWriter == std::thread::id() && !othersReading;
-    });
-    --FWaitingWriters;
-    FWriter = self;
-    FWriteDepth = 1;
+    const std::uint32_t ownRead = held ? 1 : 0;
+    {
+        std::unique_lock guard(FLock);
+        // From here on no reader comes in without the lock.
+        ++FWaitingWriters;
+        FState.fetch_or(WritersWait);
+        FWritersGo.wait(guard, [&] {
+            const std::uint32_t state = FState.load();
+            return (state & Writing) == 0 && (state & ReaderMask) == ownRead;
+        });
+        const std::uint32_t stillWaiting = --FWaitingWriters > 0 ? WritersWait : 0;
+        std::uint32_t state = FState.load();
+        while (!FState.compare_exchange_weak(state, (state & ReaderMask) | Writing | stillWaiting))
+            ;
+    }
+    if (held)
+        held->WriteDepth = 1;
+    else
+        Held.push_back({this, 0, 1});
 }
 
 void TSync::EndWrite()
 {
-    std::unique_lock guard(FLock);
-    if (FWriter != std::this_thread::get_id())
+    THeld* held = FindHeld(this);
+    if (!held || held->WriteDepth == 0)
         return;
-    if (--FWriteDepth == 0) {
-        FWriter = std::thread::id();
-        WakeAfterRelease(guard);
-    }
+    if (--held->WriteDepth > 0)
+        return;
+    ForgetIfFree(held);
+    std::unique_lock guard(FLock);
+    FState.fetch_and(~Writing);
+    WakeAfterRelease(guard);
 }
 
 } // namespace platform

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
-#include <thread>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -13,6 +12,11 @@ namespace platform {
 // again, and a reader may take read again even while a writer waits (waiting
 // writers otherwise hold new readers back, so writers are not starved).
 // QReadWriteLock cannot take a read under its own write lock, hence this class.
+//
+// Each thread keeps its own depths, so a re-entry touches no shared state, and
+// a first read while no writer holds or waits is one atomic step: the
+// accessors nest several locks per call, and sorting thousands of servers
+// takes tens of thousands of them.
 class TSync
 {
 public:
@@ -28,18 +32,22 @@ public:
     void EndWrite();
 
 private:
-    int* FindReader(std::thread::id AThread);
+    // FState: the number of threads holding read, and two flags. The flags
+    // change only under FLock; readers count themselves in and out without
+    // it while neither flag is set.
+    static constexpr std::uint32_t Writing = 1u << 31;
+    static constexpr std::uint32_t WritersWait = 1u << 30;
+    static constexpr std::uint32_t ReaderMask = WritersWait - 1;
+
     // After a release, with FLock held: which waiters may now go.
     void WakeAfterRelease(std::unique_lock<std::mutex>& AGuard);
 
+    std::atomic<std::uint32_t> FState{0};
     std::mutex FLock;
     // Readers and writers wait apart, so that a release wakes one writer, or
     // every reader when no writer waits, instead of every waiting thread.
     std::condition_variable FReadersGo;
     std::condition_variable FWritersGo;
-    std::vector<std::pair<std::thread::id, int>> FReaders; // read depth per thread
-    std::thread::id FWriter;
-    int FWriteDepth = 0;
     int FWaitingWriters = 0;
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "helper/helper.h"
+#include "quake/cvar_names.h"
 #include "quake/integer_text.h"
 #include "quake/server.h"
 
@@ -78,51 +79,57 @@ bool TQuakeServer::IsFull()
 
 bool TQuakeServer::IsPassword()
 {
-    return GetCvarInteger(QStringLiteral("g_needpass"), 0) != 0;
+    return GetCvarInteger(CvarNames::NeedPass, 0) != 0;
 }
 
 bool TQuakeServer::IsPunkBuster()
 {
-    return GetCvarInteger(QStringLiteral("sv_punkbuster"), 0) != 0;
+    return GetCvarInteger(CvarNames::PunkBuster, 0) != 0;
 }
 
 QString TQuakeServer::GetMapName()
 {
-    return AsciiLower(GetCvar(QStringLiteral("mapname")));
+    return AsciiLower(GetCvar(CvarNames::MapName));
 }
 
 QString TQuakeServer::GetServerName(TStripModes AMode)
 {
-    return StripColors(GetCvar(QStringLiteral("sv_hostname"), QStringLiteral("noname")), AMode);
+    return StripColors(GetCvar(CvarNames::HostName, QStringLiteral("noname")), AMode);
 }
 
 QString TQuakeServer::GetGameName()
 {
     platform::TReadLock lock(Sync);
-    return AsciiLower(GetCvar(QStringLiteral("gamename"), QStringLiteral("baseq3")));
+    return AsciiLower(GetCvar(CvarNames::GameName, QStringLiteral("baseq3")));
 }
 
 QString TQuakeServer::GetGameType()
 {
     // One lock around both reads, so that the type and the game come from one reply.
     platform::TReadLock lock(Sync);
-    const std::int32_t type = GetCvarInteger(QStringLiteral("g_gametype"), 0);
-    static const char* const Names[] = {"FFA", "Duel", "SP", "TDM", "CTF", "RTF", "1 Flag", "CA", "TAG", "PTL"};
-    const std::int32_t known = GetGameName() == QLatin1String("thunderstrike") ? 10 : 5;
-    return type >= 0 && type < known ? QLatin1String(Names[type]) : QStringLiteral("FFA");
+    const std::int32_t type = GetCvarInteger(CvarNames::GameType, 0);
+    static const QString Names[] = {QStringLiteral("FFA"), QStringLiteral("Duel"), QStringLiteral("SP"),
+                                    QStringLiteral("TDM"), QStringLiteral("CTF"), QStringLiteral("RTF"),
+                                    QStringLiteral("1 Flag"), QStringLiteral("CA"), QStringLiteral("TAG"),
+                                    QStringLiteral("PTL")};
+    // GetGameName compared without making its lower-case copy.
+    const QString* game = FindCvar(CvarNames::GameName);
+    const bool thunderstrike = game && TCaseComparer::Equals(*game, QStringLiteral("thunderstrike"));
+    const std::int32_t known = thunderstrike ? 10 : 5;
+    return type >= 0 && type < known ? Names[type] : Names[0];
 }
 
 std::int32_t TQuakeServer::GetSlots()
 {
     platform::TReadLock lock(Sync);
     // Wraps like the 32-bit arithmetic it stands for, without undefined overflow.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetCvarInteger(QStringLiteral("sv_maxclients"), 0))
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetCvarInteger(CvarNames::MaxClients, 0))
                                      - static_cast<std::uint32_t>(GetPrivateSlots()));
 }
 
 std::int32_t TQuakeServer::GetPrivateSlots()
 {
-    return GetCvarInteger(QStringLiteral("sv_privateClients"), 0);
+    return GetCvarInteger(CvarNames::PrivateClients, 0);
 }
 
 std::int32_t TQuakeServer::GetPlayersTotal()
@@ -182,7 +189,8 @@ QString TQuakeServer::GetFormatedPlayers(TStripModes AMode)
 QString TQuakeServer::GetConfigName(TStripModes AMode)
 {
     platform::TReadLock lock(Sync);
-    if (!IsNewVersion())
+    const QString* version = FindCvar(CvarNames::Version);
+    if (!version || !IsNewVersionText(*version))
         return {};
-    return StripColors(VersionField(GetCvar(QStringLiteral("ts_version")), 3), AMode);
+    return StripColors(VersionField(*version, 3), AMode);
 }

@@ -60,6 +60,9 @@ bool TCaseComparer::Equals(const QString& ALeft, const QString& ARight)
 {
     if (ALeft.size() != ARight.size())
         return false;
+    // Keys stored from one shared text (quake/cvar_names.h) need no reading.
+    if (ALeft.constData() == ARight.constData())
+        return true;
     for (qsizetype i = 0; i < ALeft.size(); ++i) {
         if (AsciiLower(ALeft[i]) != AsciiLower(ARight[i]))
             return false;
@@ -69,11 +72,19 @@ bool TCaseComparer::Equals(const QString& ALeft, const QString& ARight)
 
 std::int32_t TCaseComparer::GetHashCode(const QString& AValue)
 {
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(AValue.size()) * 2);
+    // Cvar names are short: their bytes fit on the stack, and every lookup hashes one.
+    const auto size = static_cast<std::size_t>(AValue.size()) * 2;
+    unsigned char local[256];
+    std::vector<unsigned char> large;
+    unsigned char* bytes = local;
+    if (size > sizeof(local)) {
+        large.resize(size);
+        bytes = large.data();
+    }
     for (qsizetype i = 0; i < AValue.size(); ++i) {
         const char16_t c = AsciiLower(AValue[i]).unicode();
         bytes[2 * i] = static_cast<unsigned char>(c & 0xFF);
         bytes[2 * i + 1] = static_cast<unsigned char>(c >> 8);
     }
-    return static_cast<std::int32_t>(HashLittle(bytes.data(), bytes.size(), 0));
+    return static_cast<std::int32_t>(HashLittle(bytes, size, 0));
 }

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "quake/cvar_names.h"
 #include "quake/integer_text.h"
 #include "quake/server.h"
 
 #include <QLocale>
-
-namespace {
-
-const QString VersionCvar = QStringLiteral("ts_version");
-
-} // namespace
 
 QString VersionField(const QString& AValue, int AIndex)
 {
@@ -23,22 +18,36 @@ QString VersionField(const QString& AValue, int AIndex)
     return {};
 }
 
+bool IsNewVersionText(QStringView AValue)
+{
+    return static_cast<double>(static_cast<float>(ReadLeadingNumber(AValue))) >= 2.2;
+}
+
+const QString* TQuakeServer::FindCvar(const QString& AKey) const
+{
+    const std::size_t* hash = CvarNames::KnownHash(AKey);
+    const auto found = hash ? Cvars.find(TCaseComparer::THashedKey{AKey, *hash}) : Cvars.find(AKey);
+    return found == Cvars.end() ? nullptr : &found->second;
+}
+
 bool TQuakeServer::IsCvar(const QString& AKey)
 {
     platform::TReadLock lock(Sync);
-    return Cvars.find(AKey) != Cvars.end();
+    return FindCvar(AKey) != nullptr;
 }
 
 QString TQuakeServer::GetCvar(const QString& AKey, const QString& ADefValue)
 {
     platform::TReadLock lock(Sync);
-    const auto found = Cvars.find(AKey);
-    return found == Cvars.end() ? ADefValue : found->second;
+    const QString* value = FindCvar(AKey);
+    return value ? *value : ADefValue;
 }
 
 std::int32_t TQuakeServer::GetCvarInteger(const QString& AKey, std::int32_t ADefValue)
 {
-    return ReadInteger32(GetCvar(AKey)).value_or(ADefValue);
+    platform::TReadLock lock(Sync);
+    const QString* value = FindCvar(AKey);
+    return ReadInteger32(value ? QStringView(*value) : QStringView()).value_or(ADefValue);
 }
 
 double TQuakeServer::GetCvarReal(const QString& AKey, double ADefValue)
@@ -62,20 +71,24 @@ QString TQuakeServer::GetHostName()
 
 float TQuakeServer::GetVersion()
 {
-    return static_cast<float>(ReadLeadingNumber(GetCvar(VersionCvar)));
+    platform::TReadLock lock(Sync);
+    const QString* value = FindCvar(CvarNames::Version);
+    return static_cast<float>(ReadLeadingNumber(value ? QStringView(*value) : QStringView()));
 }
 
 bool TQuakeServer::IsNewVersion()
 {
-    return static_cast<double>(GetVersion()) >= 2.2;
+    platform::TReadLock lock(Sync);
+    const QString* value = FindCvar(CvarNames::Version);
+    return IsNewVersionText(value ? QStringView(*value) : QStringView());
 }
 
 QString TQuakeServer::GetConfig()
 {
-    return IsNewVersion() ? VersionField(GetCvar(VersionCvar), 1) : QString();
+    return IsNewVersion() ? VersionField(GetCvar(CvarNames::Version), 1) : QString();
 }
 
 QString TQuakeServer::GetConfigMD5()
 {
-    return IsNewVersion() ? VersionField(GetCvar(VersionCvar), 2) : QString();
+    return IsNewVersion() ? VersionField(GetCvar(CvarNames::Version), 2) : QString();
 }

@@ -19,6 +19,38 @@ int DigitValue(QChar c, bool AHex)
     return -1;
 }
 
+// A number of the form [sign]digits[.digits] with at most 15 digits, as
+// version texts are: the digits as an integer are exact in a double, and so is
+// the power of ten, so their quotient is the correctly rounded value that the
+// general conversion gives, without its cost. Empty for any other text.
+std::optional<double> ReadShortDecimal(QStringView AText)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negative = !AText.isEmpty() && AText[0] == QLatin1Char('-');
+    if (!AText.isEmpty() && (AText[0] == QLatin1Char('-') || AText[0] == QLatin1Char('+')))
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the point; -1 before any point
+    for (; i < AText.size(); ++i) {
+        const char16_t u = AText[i].unicode();
+        if (u == u'.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (u < u'0' || u > u'9' || ++digits > 15)
+            return std::nullopt;
+        mantissa = mantissa * 10 + (u - u'0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = static_cast<double>(mantissa) / Powers[fraction < 0 ? 0 : fraction];
+    return negative ? -value : value;
+}
+
 // Decimal text must fit the signed type; hexadecimal text may use the type's
 // full unsigned width and wraps into it ($FFFFFFFF is -1 for 32 bits).
 std::optional<std::int64_t> ReadInteger(QStringView AText, int ABits)
@@ -137,6 +169,8 @@ double ReadLeadingNumber(QStringView AText)
             end = k;
         }
     }
+    if (const std::optional<double> exact = ReadShortDecimal(AText.sliced(start, end - start)))
+        return *exact;
     bool ok = false;
     const double value = AText.mid(start, end - start).toString().toDouble(&ok);
     return ok ? value : 0.0;

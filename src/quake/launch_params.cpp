@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "quake/cvar_names.h"
 #include "quake/server.h"
 
 namespace {
@@ -26,7 +27,7 @@ QString TQuakeServer::GetCommandParams()
 {
     const QString quote = QStringLiteral("\"");
     QString result = QStringLiteral("+set fs_game ") + quote
-                   + Without(GetCvar(QStringLiteral("gamename"), QStringLiteral("baseq3")), GameUnsafe) + quote;
+                   + Without(GetCvar(CvarNames::GameName, QStringLiteral("baseq3")), GameUnsafe) + quote;
     result += QStringLiteral(" +set com_hunkMegs 128");
     if (IsPunkBuster())
         result += QStringLiteral(" +set cl_punkbuster 1");

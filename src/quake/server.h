@@ -24,14 +24,27 @@ public:
     static bool Equals(const QString& ALeft, const QString& ARight);
     static std::int32_t GetHashCode(const QString& AValue);
 
+    // A key whose hash is known beforehand (quake/cvar_names.h): the program's
+    // own cvar names are looked up thousands of times in a sort.
+    struct THashedKey
+    {
+        const QString& Text;
+        std::size_t Hash;
+    };
+
     // Adapters for the standard hash map.
     struct Hash
     {
+        using is_transparent = void;
         std::size_t operator()(const QString& AValue) const { return static_cast<std::uint32_t>(GetHashCode(AValue)); }
+        std::size_t operator()(const THashedKey& AKey) const { return AKey.Hash; }
     };
     struct Equal
     {
+        using is_transparent = void;
         bool operator()(const QString& A, const QString& B) const { return Equals(A, B); }
+        bool operator()(const THashedKey& A, const QString& B) const { return Equals(A.Text, B); }
+        bool operator()(const QString& A, const THashedKey& B) const { return Equals(A, B.Text); }
     };
 };
 
@@ -44,6 +57,9 @@ std::int32_t Base62ToInt(QStringView AToken);
 // Field AIndex (0-based) of the version cvar, split blank by blank; the fourth
 // field is the rest of the text. Empty when the text has fewer fields.
 QString VersionField(const QString& AValue, int AIndex);
+
+// Whether the version cvar's text names version 2.2 or later.
+bool IsNewVersionText(QStringView AValue);
 
 // Notification that a status query of AServer has been performed (main thread).
 using TQuakeServerReceived = std::function<void(TQuakeServer* ASender, TQuakeServer* AServer)>;
@@ -83,11 +99,17 @@ protected:
 // One game server: its address, the cvars and players of its last status reply,
 // the measured ping and the user's own marks. Fields from Ping on are guarded by
 // Sync, except MasterId, which is guarded by the owning list's lock.
-class TQuakeServer
+class alignas(64) TQuakeServer
 {
 public:
     static constexpr std::size_t BufferSize = 8192;
     static constexpr int ReplyWaitMs = 1000;
+    // Stack of a thread that runs status queries. One query of a full reply
+    // used 9 KiB, by address and by a name from the hosts file alike
+    // (bench_workers); the rest is room for resolvers that keep a whole DNS
+    // packet on the stack. The system's 8 MiB made starting a thousand
+    // workers the main thread's largest cost in a bulk refresh.
+    static constexpr std::size_t QueryStackSize = 256 * 1024;
 
     TQuakeServer();
     TQuakeServer(const QString& AHost, std::uint16_t APort);
@@ -147,12 +169,18 @@ public:
     QString GetCommandParams();
     // --- end of server accessors ---
 
-    platform::TSync Sync;
-    const QString Host;
-    const std::uint16_t Port = 0;
+    // What every comparison of a sort reads first, kept in the record's first
+    // two cache lines: a sort of thousands of servers waits on memory more
+    // than it computes.
     double Ping = -1.0;
     bool Favourite = false;
     std::int32_t Timeout = 1;
+    TCvarMap Cvars;
+    platform::TSync Sync;
+    std::vector<std::unique_ptr<TQuakePlayer>> Players;
+
+    const QString Host;
+    const std::uint16_t Port = 0;
     std::int32_t MasterId = 0;
     QString Password;
     QString RconPassword;
@@ -160,11 +188,12 @@ public:
     std::int32_t ScoreRed = 0;
     std::int32_t MapStatus = 0;
     std::int32_t MapTime = 0;
-    TCvarMap Cvars;
-    std::vector<std::unique_ptr<TQuakePlayer>> Players;
 
 protected:
     void CallReceived();
+    // The stored value of AKey, or nullptr; the caller holds Sync. Spares the
+    // accessors a copy of the value for every key they read.
+    const QString* FindCvar(const QString& AKey) const;
 
     std::atomic<double> FLastQuery{0.0};
     std::unique_ptr<platform::TThread> FStatusQueryThread;

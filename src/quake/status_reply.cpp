@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "quake/status_reply.h"
 
+#include "quake/cvar_names.h"
 #include "quake/integer_text.h"
 #include "quake/server.h"
 
@@ -47,7 +48,7 @@ TStatusReply ParseStatusReply(TQuakeServer& AServer, const char* ABuffer, std::s
     QStringView cvarLine = TakeField(rest, QLatin1Char('\n'));
     TakeField(cvarLine, QLatin1Char('\\'));
     while (!cvarLine.isEmpty()) {
-        const QString key = TakeField(cvarLine, QLatin1Char('\\')).toString();
+        const QString key = CvarNames::Shared(TakeField(cvarLine, QLatin1Char('\\')));
         const QString value = TakeField(cvarLine, QLatin1Char('\\')).toString();
         auto found = AServer.Cvars.find(key);
         if (found != AServer.Cvars.end())
@@ -86,7 +87,7 @@ void ApplyInfoCvar(TQuakeServer& AServer)
     const QChar tab = QLatin1Char('\t');
     AServer.MapTime = Base62ToInt(TakeField(rest, tab));
     AServer.MapStatus = Base62ToInt(TakeField(rest, tab));
-    if (AServer.GetCvarInteger(QStringLiteral("g_gametype"), 0) >= 3) {
+    if (AServer.GetCvarInteger(CvarNames::GameType, 0) >= 3) {
         QStringView scores = TakeField(rest, tab);
         AServer.ScoreRed = Base62ToInt(TakeField(scores, QLatin1Char(' ')));
         AServer.ScoreBlue = Base62ToInt(TakeField(scores, QLatin1Char(' ')));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,6 +47,21 @@ TEST(IntegerText, PlayerLineNumbersAreDecimal)
     EXPECT_EQ(ReadDecimal32(u""), std::nullopt);
     EXPECT_EQ(ReadDecimal32(u" 1"), std::nullopt);
     EXPECT_EQ(ReadDecimal32(u"99999999999"), std::nullopt);
+}
+
+// Short decimals take a quicker way than the general conversion; both must
+// give the same double to the last bit, also just past the quick way's limits.
+TEST(IntegerText, LeadingNumberIsTheCorrectlyRoundedValue)
+{
+    const char* const texts[] = {"2.2", "0.1", "-0.3", "+7.25", "-0", "1.", ".5", "2.19", "0.000000000000001",
+                                 "9.99999999999999", "123456789012345", "1234567890123456", "0.1234567890123456",
+                                 "99999999999999.9", "3e1", "1e999", "4.35"};
+    for (const char* text : texts) {
+        const double expected = QString::fromLatin1(text).toDouble();
+        const double read = ReadLeadingNumber(QString::fromLatin1(text));
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(double)) == 0 || (std::isinf(expected) && read == 0.0), true)
+            << text << ": " << read << " instead of " << expected;
+    }
 }
 
 TEST(Base62ToInt, ReadsTheCompactNotation)
