@@ -8,8 +8,9 @@
 # DELAY (reply delay range in ms, "5-60"), SEED (1), THREADS (empty: the
 # program's default of four workers per logical processor), QSTAT ("yes"; "no"
 # leaves qstat out; its columns then read 0).
-# With several THREADS ("8 64 256 1024") it prints instead one row per network
-# with the refresh time at each worker count side by side, without qstat.
+# With several THREADS ("8 64 256 1024") it prints instead, for each network and
+# worker count, the window's refresh beside the engine's and the floor's
+# (bench_refresh), without qstat.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-release}"
@@ -67,37 +68,35 @@ timed() {
     read -r secs peak_kb <"$work/time"
 }
 
-# Several worker counts: one column each, on the same network in the same run.
+# Several worker counts: the window, the engine and the floor (bench_refresh)
+# at each count, one after the other on the same network in the same run.
 read -ra thread_list <<<"$threads"
 if ((${#thread_list[@]} > 1)); then
+    refresh="$build/bin/bench_refresh"
+    [[ -x "$refresh" ]] || { echo "refresh_bench: $refresh is missing (target bench_refresh)" >&2; exit 2; }
     echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $cpus logical processors, replies after $delay ms, seed $seed"
     echo "# load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
-    header="| servers | silent |"
-    rule="|---|---|"
-    for w in "${thread_list[@]}"; do
-        header+=" W = $w (s) | bound (s) |"
-        rule+="---|---|"
-    done
-    echo "$header answered (all runs / sim) |"
-    echo "$rule---|"
+    echo "| servers | silent | W | bound (s) | window (s) | engine (s) | floor (s) | window ÷ engine | window ÷ floor | engine ÷ floor | answered window / engine / floor / sim |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
     for n in $sizes; do
         for s in $silents; do
             start_sim "$n" "$s"
             silent_count=$(sed -n 's/.*, \([0-9]*\) silent,.*/\1/p' "$work/sim.out")
             live=$((n - silent_count))
-            row="| $n | $s% |"
-            answered=""
             for w in "${thread_list[@]}"; do
-                timed "$work/ours.txt" "$query" master --threads "$w" "127.0.0.1:$port"
-                bound=$(awk -v s="$silent_count" -v l="$live" -v w="$w" -v a="$delay_min" -v b="$delay_max" \
-                    'BEGIN { t = (s * 1.0 + l * (a + b) / 2000.0) / w; one = (s > 0 ? 1.0 : b / 1000.0);
-                             printf "%.2f", 0.1 + (t > one ? t : one) }')
-                row+=" $(printf '%.2f' "$secs") | $bound |"
-                answered+="$(grep -c '^answered   yes' "$work/ours.txt" || true) "
+                # Each line: MODE WORKERS SECONDS SERVERS ANSWERED
+                read -r _ _ window_secs _ window_answered < <("$refresh" window "127.0.0.1:$port" "$w")
+                read -r _ _ engine_secs _ engine_answered < <("$refresh" engine "127.0.0.1:$port" "$w")
+                read -r _ _ floor_secs _ floor_answered < <("$refresh" floor "127.0.0.1:$port" "$w")
+                awk -v n="$n" -v s="$s" -v w="$w" -v sc="$silent_count" -v l="$live" -v a="$delay_min" -v b="$delay_max" \
+                    -v ws="$window_secs" -v es="$engine_secs" -v fs="$floor_secs" \
+                    -v wa="$window_answered" -v ea="$engine_answered" -v fa="$floor_answered" \
+                    'BEGIN { t = (sc * 1.0 + l * (a + b) / 2000.0) / w; one = (sc > 0 ? 1.0 : b / 1000.0);
+                             printf "| %d | %d%% | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %d / %d / %d / %d |\n",
+                                    n, s, w, 0.1 + (t > one ? t : one), ws, es, fs, ws / es, ws / fs, es / fs, wa, ea, fa, l }'
             done
             stop_sim
-            echo "$row ${answered% } / $live |"
         done
     done
     exit 0

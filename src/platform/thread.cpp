@@ -3,15 +3,21 @@
 
 #include "platform/main_thread.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include <limits.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
 thread_local TThread* CurrentThread = nullptr;
 }
 
-TThread::TThread(TTask ATask) : FTask(std::move(ATask)) {}
+TThread::TThread(TTask ATask, std::size_t AStackSize) : FTask(std::move(ATask)), FStackSize(AStackSize) {}
 
 TThread::~TThread()
 {
@@ -22,9 +28,26 @@ TThread::~TThread()
 
 void TThread::Start()
 {
-    if (FThread.joinable())
+    if (FJoinable)
         return;
-    FThread = std::thread([this] { Execute(); });
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (FStackSize > 0) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t size = std::max<std::size_t>((FStackSize + page - 1) / page * page, PTHREAD_STACK_MIN);
+        pthread_attr_setstacksize(&attributes, size);
+    }
+    const int error = pthread_create(&FHandle, &attributes, &TThread::Run, this);
+    pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "pthread_create");
+    FJoinable = true;
+}
+
+void* TThread::Run(void* AThread)
+{
+    static_cast<TThread*>(AThread)->Execute();
+    return nullptr;
 }
 
 void TThread::Execute()
@@ -56,13 +79,14 @@ bool TThread::Finished() const
 
 void TThread::WaitFor()
 {
-    if (!FThread.joinable())
+    if (!FJoinable)
         return;
     if (IsMainThread()) {
         while (!FFinished.load())
             CheckSynchronize(50);
     }
-    FThread.join();
+    pthread_join(FHandle, nullptr);
+    FJoinable = false;
 }
 
 void TThread::Queue(std::function<void()> AProc)

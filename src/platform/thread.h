@@ -2,8 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
-#include <thread>
+
+#include <pthread.h>
 
 namespace platform {
 
@@ -15,12 +17,15 @@ class TThread
 public:
     using TTask = std::function<void(TThread& AThread)>;
 
-    explicit TThread(TTask ATask);
+    // AStackSize: bytes of stack for the thread, rounded up to whole pages;
+    // 0 takes the system's default (8 MiB on most systems).
+    explicit TThread(TTask ATask, std::size_t AStackSize = 0);
     virtual ~TThread();
 
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 
+    // Throws std::system_error when the system cannot create the thread.
     void Start();
     // Sets the flag that the task polls through Terminated().
     void Terminate();
@@ -38,10 +43,13 @@ public:
     static TThread* Current();
 
 private:
+    static void* Run(void* AThread);
     void Execute();
 
     TTask FTask;
-    std::thread FThread;
+    const std::size_t FStackSize;
+    pthread_t FHandle{};
+    bool FJoinable = false;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
 };

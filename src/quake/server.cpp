@@ -91,10 +91,12 @@ void TQuakeServer::StatusQueryAsync(std::function<void()> AFinishProc)
             return;
         FStatusQueryThread.reset();
     }
-    FStatusQueryThread = std::make_unique<platform::TThread>([this, AFinishProc](platform::TThread&) {
-        StatusQuery();
-        if (AFinishProc && !platform::ApplicationTerminated())
-            platform::Synchronize(AFinishProc);
-    });
+    FStatusQueryThread = std::make_unique<platform::TThread>(
+        [this, AFinishProc](platform::TThread&) {
+            StatusQuery();
+            if (AFinishProc && !platform::ApplicationTerminated())
+                platform::Synchronize(AFinishProc);
+        },
+        QueryStackSize);
     FStatusQueryThread->Start();
 }

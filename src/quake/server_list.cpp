@@ -232,13 +232,15 @@ void TQuakeServerList::QueryAllAsync(std::function<void()> AFinishProc, std::int
     }
 
     for (auto& thread : FQueryAllThreads) {
-        thread = std::make_unique<platform::TThread>([this, AFinishProc](platform::TThread&) {
-            // All workers share the first processor: they mostly wait for replies.
-            platform::BindCurrentThreadToProcessor(0);
-            QueryAll();
-            if (AFinishProc && !platform::ApplicationTerminated() && FQueryAllIndex >= GetServerCount())
-                platform::Synchronize(AFinishProc);
-        });
+        thread = std::make_unique<platform::TThread>(
+            [this, AFinishProc](platform::TThread&) {
+                // All workers share the first processor: they mostly wait for replies.
+                platform::BindCurrentThreadToProcessor(0);
+                QueryAll();
+                if (AFinishProc && !platform::ApplicationTerminated() && FQueryAllIndex >= GetServerCount())
+                    platform::Synchronize(AFinishProc);
+            },
+            TQuakeServer::QueryStackSize);
         thread->Start();
     }
 }
