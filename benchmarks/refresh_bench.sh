@@ -10,7 +10,9 @@
 # leaves qstat out; its columns then read 0).
 # With several THREADS ("8 64 256 1024") it prints instead, for each network and
 # worker count, the window's refresh beside the engine's and the floor's
-# (bench_refresh), without qstat.
+# (bench_refresh), without qstat. UNBOUND=yes adds the window's refresh with
+# the workers left unbound (the binding call made a no-op by preloading
+# libportolan_unbound.so) and its ratio to the bound one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-release}"
@@ -20,6 +22,7 @@ delay="${DELAY:-5-60}"
 seed="${SEED:-1}"
 threads="${THREADS:-}"
 with_qstat="${QSTAT:-yes}"
+unbound="${UNBOUND:-no}"
 sim="$build/bin/portolan-sim"
 query="$build/bin/portolan-query"
 tools=("$sim" "$query" /usr/bin/time)
@@ -77,8 +80,16 @@ if ((${#thread_list[@]} > 1)); then
     echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $cpus logical processors, replies after $delay ms, seed $seed"
     echo "# load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
-    echo "| servers | silent | W | bound (s) | window (s) | engine (s) | floor (s) | window ÷ engine | window ÷ floor | engine ÷ floor | answered window / engine / floor / sim |"
-    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+    preload="$build/benchmarks/libportolan_unbound.so"
+    unbound_head=""
+    unbound_rule=""
+    if [[ "$unbound" == yes ]]; then
+        [[ -f "$preload" ]] || { echo "refresh_bench: $preload is missing (target portolan_unbound)" >&2; exit 2; }
+        unbound_head=" window unbound (s) | unbound ÷ bound |"
+        unbound_rule="---|---|"
+    fi
+    echo "| servers | silent | W | bound (s) | window (s) | engine (s) | floor (s) | window ÷ engine | window ÷ floor | engine ÷ floor |$unbound_head answered window / engine / floor / sim |"
+    echo "|---|---|---|---|---|---|---|---|---|---|$unbound_rule---|"
     for n in $sizes; do
         for s in $silents; do
             start_sim "$n" "$s"
@@ -89,12 +100,17 @@ if ((${#thread_list[@]} > 1)); then
                 read -r _ _ window_secs _ window_answered < <("$refresh" window "127.0.0.1:$port" "$w")
                 read -r _ _ engine_secs _ engine_answered < <("$refresh" engine "127.0.0.1:$port" "$w")
                 read -r _ _ floor_secs _ floor_answered < <("$refresh" floor "127.0.0.1:$port" "$w")
+                unbound_cells=""
+                if [[ "$unbound" == yes ]]; then
+                    read -r _ _ unbound_secs _ _ < <(LD_PRELOAD="$preload" "$refresh" window "127.0.0.1:$port" "$w")
+                    unbound_cells=$(awk -v u="$unbound_secs" -v ws="$window_secs" 'BEGIN { printf " %.2f | %.2f |", u, u / ws }')
+                fi
                 awk -v n="$n" -v s="$s" -v w="$w" -v sc="$silent_count" -v l="$live" -v a="$delay_min" -v b="$delay_max" \
-                    -v ws="$window_secs" -v es="$engine_secs" -v fs="$floor_secs" \
+                    -v ws="$window_secs" -v es="$engine_secs" -v fs="$floor_secs" -v uc="$unbound_cells" \
                     -v wa="$window_answered" -v ea="$engine_answered" -v fa="$floor_answered" \
                     'BEGIN { t = (sc * 1.0 + l * (a + b) / 2000.0) / w; one = (sc > 0 ? 1.0 : b / 1000.0);
-                             printf "| %d | %d%% | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %d / %d / %d / %d |\n",
-                                    n, s, w, 0.1 + (t > one ? t : one), ws, es, fs, ws / es, ws / fs, es / fs, wa, ea, fa, l }'
+                             printf "| %d | %d%% | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |%s %d / %d / %d / %d |\n",
+                                    n, s, w, 0.1 + (t > one ? t : one), ws, es, fs, ws / es, ws / fs, es / fs, uc, wa, ea, fa, l }'
             done
             stop_sim
         done

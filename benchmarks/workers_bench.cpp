@@ -13,10 +13,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -97,26 +98,33 @@ void BM_StartWorkers(benchmark::State& AState)
     const auto stack = static_cast<std::size_t>(AState.range(1)) * 1024;
     double bytesPerWorker = 0;
     for (auto _ : AState) {
-        std::atomic<bool> go{false};
-        std::atomic<std::size_t> running{0};
+        // The workers block until all have started, as real ones block on their sockets.
+        std::mutex lock;
+        std::condition_variable changed;
+        bool go = false;
+        std::size_t running = 0;
         std::vector<std::unique_ptr<platform::TThread>> workers(count);
         const long before = ResidentPages();
         for (auto& worker : workers) {
             worker = std::make_unique<platform::TThread>(
                 [&](platform::TThread&) {
                     platform::BindCurrentThreadToProcessor(0);
+                    std::unique_lock guard(lock);
                     ++running;
-                    while (!go)
-                        ::usleep(1000);
+                    changed.notify_all();
+                    changed.wait(guard, [&] { return go; });
                 },
                 stack);
             worker->Start();
         }
         AState.PauseTiming();
-        while (running < count)
-            ::usleep(1000);
-        bytesPerWorker = double(ResidentPages() - before) * double(::sysconf(_SC_PAGESIZE)) / double(count);
-        go = true;
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return running == count; });
+            bytesPerWorker = double(ResidentPages() - before) * double(::sysconf(_SC_PAGESIZE)) / double(count);
+            go = true;
+        }
+        changed.notify_all();
         workers.clear();
         AState.ResumeTiming();
     }

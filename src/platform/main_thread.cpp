@@ -18,10 +18,12 @@ namespace {
 // Static initialisation runs on the thread that loads the program.
 const std::thread::id MainThreadId = std::this_thread::get_id();
 
-// Each waiting worker has its own condition, so that a hand-over that has run
-// wakes only the worker that asked for it, not every worker that waits.
+// Each waiting worker has its own condition and lock, so that a hand-over that
+// has run wakes only the worker that asked for it, and the woken worker does not
+// compete for the queue's lock with the main thread and the other workers.
 struct TSyncState
 {
+    std::mutex Lock;
     std::condition_variable Ran;
     bool Done = false;
     std::exception_ptr Error;
@@ -78,7 +80,6 @@ void Push(TEntry AEntry)
 
 void Run(TEntry& AEntry)
 {
-    TDispatcher& d = Dispatcher();
     std::exception_ptr error;
     try {
         AEntry.Proc();
@@ -89,7 +90,7 @@ void Run(TEntry& AEntry)
     }
     if (AEntry.Sync) {
         {
-            std::lock_guard guard(d.Lock);
+            std::lock_guard guard(AEntry.Sync->Lock);
             AEntry.Sync->Done = true;
             AEntry.Sync->Error = error;
         }
@@ -112,8 +113,7 @@ void Synchronize(const std::function<void()>& AProc)
     }
     auto state = std::make_shared<TSyncState>();
     Push(TEntry{AProc, nullptr, state});
-    TDispatcher& d = Dispatcher();
-    std::unique_lock guard(d.Lock);
+    std::unique_lock guard(state->Lock);
     state->Ran.wait(guard, [&] { return state->Done; });
     if (state->Error)
         std::rethrow_exception(state->Error);

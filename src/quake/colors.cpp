@@ -128,8 +128,11 @@ QString StripColors(const QString& AText, TStripModes AModes)
 
     const QStringView text = AText;
     const qsizetype size = text.size();
-    QString result;
-    result.reserve(size);
+    // Every kept character is one of the text's own, so the result never
+    // outgrows it: characters are written in place instead of appended.
+    QString result(size, Qt::Uninitialized);
+    QChar* const begin = result.data();
+    QChar* out = begin;
 
     qsizetype visible = 0;
     bool inBlankRun = false;
@@ -146,15 +149,15 @@ QString StripColors(const QString& AText, TStripModes AModes)
                     next = std::min(next + 2, size);
                     continue;
                 }
-                result += c;
+                *out++ = c;
                 ++visible;
                 backgroundDue = false;
             } else {
                 const TCode code = ClassifyCode(text.sliced(next));
                 const qsizetype end = std::min(next + code.Length - 1, size);
                 if (!IsStripped(code.Kind, AModes, backgroundDue)) {
-                    result += c;
-                    result += text.sliced(next, end - next);
+                    *out++ = c;
+                    out = std::copy(text.begin() + next, text.begin() + end, out);
                 }
                 if (code.Kind == TCodeKind::Color || code.Kind == TCodeKind::ExtColor
                     || code.Kind == TCodeKind::ToggleL || code.Kind == TCodeKind::ToggleO)
@@ -167,13 +170,13 @@ QString StripColors(const QString& AText, TStripModes AModes)
             }
         } else if (c == QLatin1Char(' ') && AModes.Contains(smMultiWhiteSpace)) {
             if (visible > 0 && !inBlankRun) {
-                result += c;
+                *out++ = c;
                 inBlankRun = true;
                 ++visible;
                 backgroundDue = false;
             }
         } else if (!AModes.Contains(smSpecialSort) || IsAsciiLetterOrDigit(c)) {
-            result += c;
+            *out++ = c;
             inBlankRun = false;
             ++visible;
             backgroundDue = false;
@@ -181,6 +184,7 @@ QString StripColors(const QString& AText, TStripModes AModes)
         current = next;
         next = current + 1;
     }
+    result.truncate(out - begin);
     return TrimControls(result);
 }
 
