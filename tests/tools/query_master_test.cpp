@@ -77,6 +77,21 @@ QJsonArray Contents(const QJsonObject& AResult)
     return out;
 }
 
+// 100 workers each hold a socket for the 200 ms a reply takes; a soft limit of
+// 64 open files must not turn the servers beyond it into silent ones.
+TEST(QueryMaster, MoreWorkersThanTheSoftLimitOfOpenFilesAllowsStillQueryEveryServer)
+{
+    TSim sim({u"--servers"_s, u"100"_s, u"--delay"_s, u"200-200"_s});
+    ASSERT_FALSE(sim.Master.isEmpty()) << qPrintable(sim.Line);
+    const TRun run = RunTool(u"prlimit"_s, {u"--nofile=64:4096"_s, Bin + u"/portolan-query"_s, u"master"_s, sim.Master,
+                                            u"--json"_s, u"--threads"_s, u"100"_s});
+    ASSERT_EQ(run.Exit, 0) << run.Err.constData();
+    int answered = 0;
+    for (const QJsonValue& v : QJsonDocument::fromJson(run.Out).object()[u"servers"_s].toArray())
+        answered += v.toObject()[u"answered"_s].toBool();
+    EXPECT_EQ(answered, 100);
+}
+
 TEST(QueryMaster, SameSeedGivesTheSameNetwork)
 {
     const QStringList network{u"--servers"_s, u"12"_s, u"--delay"_s, u"0"_s, u"--seed"_s, u"11"_s};

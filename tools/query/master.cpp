@@ -7,6 +7,7 @@
 
 #include "platform/main_thread.h"
 #include "platform/thread.h"
+#include "platform/udp_socket.h"
 #include "quake/address.h"
 #include "quake/server_list.h"
 
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr int MaxThreads = 4096;
+// Open files beside the workers' sockets: the standard streams, the master
+// query's socket and what Qt keeps open.
+constexpr std::uint64_t SpareOpenFiles = 64;
 
 // Servers done of all, rewritten in place; only for a person at a terminal.
 class TProgress
@@ -73,6 +77,9 @@ QString FoundNames(TQuakeServer& AServer, const std::vector<std::size_t>& AFound
 void RefreshAll(TQuakeServerList& AList, int AThreads)
 {
     const int workers = AThreads == -1 ? static_cast<int>(4 * platform::LogicalProcessorCount()) : AThreads;
+    // Every worker holds a socket while it waits; past the soft limit of open
+    // files a socket cannot be made, and its server would count as silent.
+    platform::AllowOpenFiles(static_cast<std::uint64_t>(workers) + SpareOpenFiles);
     TProgress progress(AList.GetServerCount());
     AList.SetOnReceived([&](TQuakeServer*, TQuakeServer* AServer) { progress.Add(IsAnswered(*AServer)); });
     int finished = 0;
