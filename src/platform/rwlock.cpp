@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/rwlock.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace platform {

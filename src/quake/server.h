@@ -97,8 +97,9 @@ protected:
 };
 
 // One game server: its address, the cvars and players of its last status reply,
-// the measured ping and the user's own marks. Fields from Ping on are guarded by
-// Sync, except MasterId, which is guarded by the owning list's lock.
+// the measured ping and the user's own marks. Its fields are guarded by Sync,
+// except Host and Port, which never change, and MasterId, which is guarded by
+// the owning list's lock.
 class alignas(64) TQuakeServer
 {
 public:
@@ -106,8 +107,8 @@ public:
     static constexpr int ReplyWaitMs = 1000;
     // Stack of a thread that runs status queries. One query of a full reply
     // used 9 KiB, by address and by a name from the hosts file alike
-    // (bench_workers); the rest is room for resolvers that keep a whole DNS
-    // packet on the stack. The system's 8 MiB made starting a thousand
+    // (bench_workers); the rest is room for what that does not reach, such as a
+    // name resolved through DNS. The system's 8 MiB made starting a thousand
     // workers the main thread's largest cost in a bulk refresh.
     static constexpr std::size_t QueryStackSize = 256 * 1024;
 
