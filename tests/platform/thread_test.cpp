@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +33,25 @@ TEST(TThread, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits)
     EXPECT_TRUE(ranOnMain);
     EXPECT_EQ(order, (std::vector<std::string>{"sync", "after"}));
     EXPECT_TRUE(worker.Finished());
+}
+
+// The query workers run on a small stack of their own instead of the system's 8 MiB.
+TEST(TThread, RunsOnTheStackSizeItWasGiven)
+{
+    constexpr std::size_t Requested = 256 * 1024;
+    std::size_t size = 0;
+    TThread worker(
+        [&](TThread&) {
+            pthread_attr_t attributes;
+            pthread_getattr_np(pthread_self(), &attributes);
+            pthread_attr_getstacksize(&attributes, &size);
+            pthread_attr_destroy(&attributes);
+        },
+        Requested);
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_GE(size, Requested);
+    EXPECT_LT(size, 2 * Requested);
 }
 
 TEST(TThread, QueueAndSynchronizeShareOneFifo)
