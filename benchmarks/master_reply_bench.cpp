@@ -6,10 +6,10 @@
 
 #include "support/udp_fixture.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -88,12 +88,3 @@ void BM_MasterQuery(benchmark::State& AState)
 BENCHMARK(BM_MasterQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
