@@ -110,6 +110,7 @@ public:
     void ServerTreeViewIncrementalSearch(platform::TVirtualList* Sender, platform::TNode Node,
                                          const QString& SearchText, int& Result);
     QString ServerTreeViewGetText(platform::TVirtualList* Sender, platform::TNode Node, int Column);
+    QString ServerTreeViewGetDescription(platform::TVirtualList* Sender, platform::TNode Node, int Column);
 
     // --- Player and cvar lists (forms/player_view.cpp) ---
     void SortPlayers();

@@ -96,6 +96,9 @@ void TFrmMain::SetupServerTreeView()
     ServerTreeView->OnGetText = [this](TVirtualList* ASender, TNode ANode, int AColumn) {
         return ServerTreeViewGetText(ASender, ANode, AColumn);
     };
+    ServerTreeView->OnGetDescription = [this](TVirtualList* ASender, TNode ANode, int AColumn) {
+        return ServerTreeViewGetDescription(ASender, ANode, AColumn);
+    };
     // Directly, not through the action: the enable rule may not have run since
     // the click or key that selected the row.
     const auto join = [this] { JoinServerExecute(ServerTreeView); };
@@ -356,6 +359,22 @@ QString TFrmMain::ServerTreeViewGetText(TVirtualList* /*Sender*/, TNode Node, in
     case ColumnGametype: return timeout ? QString() : server->GetGameType();
     case ColumnConfig: return server->GetConfigName(ConfigSet);
     case ColumnAddress: return server->GetHostName();
+    default: return {};
+    }
+}
+
+QString TFrmMain::ServerTreeViewGetDescription(TVirtualList* /*Sender*/, TNode Node, int Column)
+{
+    TQuakeServer* server = GetServer(Node);
+    if (!server)
+        return {};
+    platform::TReadLock lock(server->Sync);
+    switch (Column) {
+    case ColumnPunkBuster: return server->IsPunkBuster() ? tr("Protected by PunkBuster") : QString();
+    case ColumnPassword: return server->IsPassword() ? tr("Password required") : QString();
+    case ColumnFavourite: return server->Favourite ? tr("Favourite server") : QString();
+    // Its name is only the placeholder "noname".
+    case ColumnName: return server->IsTimeout() ? tr("No answer from %1").arg(server->GetHostName()) : QString();
     default: return {};
     }
 }

@@ -2,10 +2,10 @@
 #include "platform/virtual_list.h"
 
 #include "helper/helper.h"
+#include "platform/list_accessible.h"
 
 #include <QAbstractTableModel>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,37 +17,6 @@
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-
-// A list hidden from view is hidden from assistive technology too: Qt's tree
-// interface lays out a hidden view's rows only once it is shown, answers
-// requests for its cells with nothing, and some of those requests then end
-// the program. Such a list offers its name and no rows.
-class THiddenListAccessible : public QAccessibleWidget
-{
-public:
-    explicit THiddenListAccessible(QWidget* AWidget) : QAccessibleWidget(AWidget, QAccessible::Tree) {}
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        return state;
-    }
-};
-
-QAccessibleInterface* HiddenListFactory(const QString&, QObject* AObject)
-{
-    auto* list = qobject_cast<TVirtualList*>(AObject);
-    // Nothing for a shown list: Qt's own tree interface serves it.
-    return list && list->isHidden() ? new THiddenListAccessible(list) : nullptr;
-}
-
-} // namespace
 
 // Rows of the model are display positions; every cell's text comes from the
 // owner, so assistive technology reads the list as it is painted.
@@ -196,11 +165,12 @@ TVirtualList::TVirtualList(QWidget* AParent) : QTreeView(AParent), FModel(new TI
             [this](int AColumn) { QTreeView::header()->resizeSection(AColumn, FitWidth(AColumn)); });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int AColumn, int, int ANewSize) { SectionResized(AColumn, ANewSize); });
-    static const bool factoryInstalled = (QAccessible::installFactory(HiddenListFactory), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(ListAccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
     // What the tree view's own construction made for assistive technology
     // knew nothing of this class.
-    ForgetAccessible();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 TVirtualList::~TVirtualList() = default;
@@ -226,12 +196,17 @@ void TVirtualList::SetRowCount(int ACount)
     const int count = RowCount();
     if (ACount > count) {
         FModel->beginInsertRows({}, count, ACount - 1);
-        for (TNode node = count; node < ACount; ++node)
+        for (TNode node = count; node < ACount; ++node) {
             FOrder.push_back(node);
+            FPositions.push_back(node);
+        }
         FModel->endInsertRows();
     } else if (ACount < count) {
         FModel->beginResetModel();
         std::erase_if(FOrder, [ACount](TNode ANode) { return ANode >= ACount; });
+        FPositions.resize(ACount);
+        for (int i = 0; i < ACount; ++i)
+            FPositions[FOrder[i]] = i;
         FModel->endResetModel();
     }
 }
@@ -243,9 +218,7 @@ TNode TVirtualList::NodeAt(int APosition) const
 
 int TVirtualList::PositionOf(TNode ANode) const
 {
-    if (ANode < 0 || ANode >= RowCount())
-        return -1;
-    return int(std::find(FOrder.begin(), FOrder.end(), ANode) - FOrder.begin());
+    return ANode >= 0 && ANode < RowCount() ? FPositions[ANode] : -1;
 }
 
 TNode TVirtualList::FocusedNode() const
@@ -258,6 +231,15 @@ TNode TVirtualList::GetFirstSelected() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? NoNode : NodeAt(rows.first().row());
+}
+
+void TVirtualList::ChooseNode(TNode ANode)
+{
+    if (PositionOf(ANode) < 0)
+        return;
+    setFocus(Qt::OtherFocusReason);
+    SetFocusedNode(ANode);
+    Select(ANode);
 }
 
 bool TVirtualList::IsSelected(TNode ANode) const
@@ -349,12 +331,11 @@ void TVirtualList::Sort(int AColumn, TSortDirection ADirection)
         FOrder.swap(buffer);
     }
 
-    std::vector<int> positions(count);
     for (std::size_t i = 0; i < count; ++i)
-        positions[FOrder[i]] = int(i);
+        FPositions[FOrder[i]] = int(i);
     for (int i = 0; i < persistent.size(); ++i) {
         const QModelIndex& old = persistent[i];
-        FModel->changePersistentIndex(old, FModel->index(positions[persistentNodes[i]], old.column()));
+        FModel->changePersistentIndex(old, FModel->index(FPositions[persistentNodes[i]], old.column()));
     }
     Q_EMIT FModel->layoutChanged();
 }
@@ -408,10 +389,45 @@ int TVirtualList::sizeHintForColumn(int AColumn) const
 
 QString TVirtualList::CellText(int APosition, int AColumn) const
 {
-    const TNode node = NodeAt(APosition);
-    if (node == NoNode || !OnGetText)
+    return NodeText(NodeAt(APosition), AColumn);
+}
+
+QString TVirtualList::NodeText(TNode ANode, int AColumn) const
+{
+    if (ANode < 0 || ANode >= RowCount() || !OnGetText)
         return {};
-    return OnGetText(const_cast<TVirtualList*>(this), node, AColumn);
+    return OnGetText(const_cast<TVirtualList*>(this), ANode, AColumn);
+}
+
+QString TVirtualList::NodeDescription(TNode ANode, int AColumn) const
+{
+    if (ANode < 0 || ANode >= RowCount() || AColumn < 0 || AColumn >= ColumnCount())
+        return {};
+    if (OnGetDescription) {
+        const QString description = OnGetDescription(const_cast<TVirtualList*>(this), ANode, AColumn);
+        if (!description.isEmpty())
+            return description;
+    }
+    const QString text = NodeText(ANode, AColumn);
+    return text.isEmpty() ? QString() : tr("%1: %2", "column name, cell text").arg(FColumns[AColumn].Text, text);
+}
+
+QRect TVirtualList::NodeRect(TNode ANode, int AColumn) const
+{
+    const int position = PositionOf(ANode);
+    if (position < 0 || AColumn < 0 || AColumn >= ColumnCount())
+        return {};
+    const QRect cell = visualRect(FModel->index(position, AColumn));
+    return {viewport()->mapToGlobal(cell.topLeft()), cell.size()};
+}
+
+QRect TVirtualList::HeaderRect(int AColumn) const
+{
+    const QHeaderView* bar = header();
+    if (AColumn < 0 || AColumn >= ColumnCount() || bar->isSectionHidden(AColumn))
+        return {};
+    const QRect section(bar->sectionViewportPosition(AColumn), 0, bar->sectionSize(AColumn), bar->height());
+    return {bar->viewport()->mapToGlobal(section.topLeft()), section.size()};
 }
 
 void TVirtualList::PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
@@ -511,15 +527,11 @@ void TVirtualList::mouseDoubleClickEvent(QMouseEvent* AEvent)
 void TVirtualList::setVisible(bool AVisible)
 {
     QTreeView::setVisible(AVisible);
-    ForgetAccessible();
-}
-
-void TVirtualList::ForgetAccessible()
-{
-    // The interface is made for the list as it is; showing or hiding it
-    // needs the other kind, which the next request then makes.
-    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+    // A hidden list offers no rows: the cells of the shown one go.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TVirtualList::resizeEvent(QResizeEvent* AEvent)

@@ -62,7 +62,8 @@ using THeaderClickEvent = std::function<void(QHeaderView* ASender, const THitInf
 using TIncrementalSearchEvent =
     std::function<void(TVirtualList* ASender, TNode ANode, const QString& ASearchText, int& AResult)>;
 using TFocusChangedEvent = std::function<void(TVirtualList* ASender, TNode ANode, int AColumn)>;
-// A cell's plain text, read by assistive technology.
+// A cell's plain text for assistive technology, or what it says beyond that
+// text (what an icon shows, why a row is grey).
 using TGetTextEvent = std::function<QString(TVirtualList* ASender, TNode ANode, int AColumn)>;
 
 class TIndexModel;
@@ -99,6 +100,9 @@ public:
     int PositionOf(TNode ANode) const;
 
     TNode FocusedNode() const;
+    // A row chosen from outside, by assistive technology: focused and
+    // selected as a click does it.
+    void ChooseNode(TNode ANode);
     // The selected row, or NoNode.
     TNode GetFirstSelected() const;
     bool IsSelected(TNode ANode) const;
@@ -139,6 +143,7 @@ public:
     TIncrementalSearchEvent OnIncrementalSearch;
     TFocusChangedEvent OnFocusChanged;
     TGetTextEvent OnGetText;
+    TGetTextEvent OnGetDescription;
     std::function<void()> OnDblClick;
     // Return or Enter without modifiers; unhandled, the key goes on to the window.
     std::function<void()> OnReturnKey;
@@ -146,6 +151,14 @@ public:
     // The cell painting the list does itself; public for the delegate.
     void PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const;
     QString CellText(int APosition, int AColumn) const;
+
+    // What assistive technology reads of a row's cell, and where it is on the
+    // screen. The description is what the owner says of the cell or else the
+    // column's name with the cell's text.
+    QString NodeText(TNode ANode, int AColumn) const;
+    QString NodeDescription(TNode ANode, int AColumn) const;
+    QRect NodeRect(TNode ANode, int AColumn) const;
+    QRect HeaderRect(int AColumn) const;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -160,11 +173,12 @@ private:
     int NodeWidth(TListCanvas& ACanvas, TNode ANode, int AColumn) const;
     void HeaderClicked(int AColumn, Qt::MouseButton AButton);
     void SectionResized(int AColumn, int ANewSize);
-    void ForgetAccessible();
 
     TIndexModel* FModel;
     std::vector<TVirtualColumn> FColumns;
     std::vector<TNode> FOrder;
+    // The display position of each row: the inverse of FOrder.
+    std::vector<int> FPositions;
     int FAutoSizeIndex = NoColumn;
     QString FEmptyListMessage;
     int FSortColumn = NoColumn;
