@@ -2,7 +2,9 @@
 #include "forms/settings_dialog.h"
 
 #include "forms/main_window.h"
+#include "platform/accessible_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -53,6 +55,9 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     EditQuakePath->setObjectName(QStringLiteral("EditQuakePath"));
     EditQuakePath->setGeometry(16, 48, 393, 26);
     EditQuakePath->setReadOnly(true);
+    static const bool readOnlyLines = (QAccessible::installFactory(platform::ReadOnlyLineFactory), true);
+    Q_UNUSED(readOnlyLines);
+    platform::ForgetAccessible(EditQuakePath);
     // A button, not a line-edit action: actions take no focus, and the
     // keyboard must reach the chooser. Being a push button in a dialog,
     // Enter presses it while it has the focus.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/list_accessible.h"
 
+#include "platform/accessible_text.h"
 #include "platform/virtual_list.h"
 
 #include <QAccessibleWidget>
@@ -8,9 +9,7 @@
 #include <QPointer>
 #include <QWindow>
 
-#include <algorithm>
 #include <map>
-#include <vector>
 #include <utility>
 
 namespace platform {
@@ -18,40 +17,6 @@ namespace platform {
 namespace {
 
 class TListAccessible;
-
-// The piece of a one-line text at AOffset (AShift 0), or the piece before or
-// after that one, by characters, words or (any larger unit) the whole text.
-// Written here because Qt's general boundary search can loop forever on
-// offsets past the text, which any client may send.
-QString TextPiece(const QString& AText, int AOffset, QAccessible::TextBoundaryType AType, int AShift, int* AStart,
-                  int* AEnd)
-{
-    const int length = int(AText.size());
-    const int offset = std::clamp(AOffset, 0, length);
-    std::vector<int> starts;
-    if (AType == QAccessible::CharBoundary) {
-        for (int i = 0; i < length; ++i)
-            starts.push_back(i);
-    } else if (AType == QAccessible::WordBoundary) {
-        for (int i = 0; i < length; ++i)
-            if (i == 0 || (!AText[i].isSpace() && AText[i - 1].isSpace()))
-                starts.push_back(i);
-    } else if (length > 0) {
-        starts.push_back(0);
-    }
-    // The piece that holds the offset; the end of the text belongs to the last one.
-    int piece = int(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
-    if (AType == QAccessible::CharBoundary && offset == length)
-        piece = length;
-    piece += AShift;
-    if (piece < 0 || piece >= int(starts.size())) {
-        *AStart = *AEnd = offset;
-        return {};
-    }
-    *AStart = starts[piece];
-    *AEnd = piece + 1 < int(starts.size()) ? starts[piece + 1] : length;
-    return AText.mid(*AStart, *AEnd - *AStart);
-}
 
 // What the header and the cells of a list share: they belong to the table
 // and have no object or children of their own.
@@ -95,9 +60,7 @@ private:
 // offered as its text content too, is what it says aloud: screen readers
 // read a row from the cells' text content and would otherwise speak bare
 // values without their columns.
-class TCellAccessible : public TPartAccessible,
-                        public QAccessibleTableCellInterface,
-                        public QAccessibleTextInterface
+class TCellAccessible : public TPartAccessible, public QAccessibleTableCellInterface, public TReadOnlyText
 {
 public:
     TCellAccessible(TListAccessible* ATable, TNode ANode, int AColumn)
@@ -129,42 +92,8 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override;
 
-    // Read-only text without a caret or selection.
-    void selection(int, int* AStart, int* AEnd) const override { *AStart = *AEnd = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int AStart, int AEnd) const override
-    {
-        const QString spoken = text(QAccessible::Description);
-        AStart = std::clamp(AStart, 0, int(spoken.size()));
-        AEnd = AEnd < 0 ? int(spoken.size()) : std::clamp(AEnd, AStart, int(spoken.size()));
-        return spoken.mid(AStart, AEnd - AStart);
-    }
-    QString textBeforeOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override
-    {
-        return TextPiece(text(QAccessible::Description), AOffset, AType, -1, AStart, AEnd);
-    }
-    QString textAfterOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override
-    {
-        return TextPiece(text(QAccessible::Description), AOffset, AType, 1, AStart, AEnd);
-    }
-    QString textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override
-    {
-        return TextPiece(text(QAccessible::Description), AOffset, AType, 0, AStart, AEnd);
-    }
-    int characterCount() const override { return int(text(QAccessible::Description).size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int AOffset, int* AStart, int* AEnd) const override
-    {
-        *AStart = *AEnd = std::clamp(AOffset, 0, characterCount());
-        return {};
-    }
+    QString AccessibleText() const override { return text(QAccessible::Description); }
+    using TReadOnlyText::text;
 
 private:
     TNode FNode;

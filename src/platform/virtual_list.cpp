@@ -2,6 +2,7 @@
 #include "platform/virtual_list.h"
 
 #include "helper/helper.h"
+#include "platform/accessible_text.h"
 #include "platform/list_accessible.h"
 
 #include <QAbstractTableModel>
@@ -169,8 +170,7 @@ TVirtualList::TVirtualList(QWidget* AParent) : QTreeView(AParent), FModel(new TI
     Q_UNUSED(factoryInstalled);
     // What the tree view's own construction made for assistive technology
     // knew nothing of this class.
-    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+    ForgetAccessible(this);
 }
 
 TVirtualList::~TVirtualList() = default;

@@ -43,7 +43,7 @@ def main():
         # A server with players, so that the player list has rows.
         busy = next(s["address"] for s in sim.servers() if s["players"])
         e.select_server(servers, busy)
-        players = e.find(frame, pyatspi.ROLE_TREE, "Players")
+        players = e.find(frame, pyatspi.ROLE_TABLE, "Players")
         e.check(players is not None, "the player list is named")
         e.wait_for("the players of the selected server", lambda: players.queryTable().nRows > 0)
 
@@ -52,7 +52,7 @@ def main():
         e.check(settings_button.description == "Edit settings",
                 "the settings button's hint is %r" % settings_button.description)
 
-        variables = e.find(frame, pyatspi.ROLE_TREE, "Server variables")
+        variables = e.find(frame, pyatspi.ROLE_TABLE, "Server variables")
         e.check(variables is not None, "the server-variable list is named")
         e.check(variables.childCount == 0, "the hidden server-variable list offers %d children" % variables.childCount)
 

@@ -240,7 +240,7 @@ def click(node):
 
 
 def server_list(frame):
-    return wait_for("the server list", lambda: find(frame, pyatspi.ROLE_TREE, "Servers"))
+    return wait_for("the server list", lambda: find(frame, pyatspi.ROLE_TABLE, "Servers"))
 
 
 def select_server(table, address):

@@ -57,7 +57,7 @@ def main():
         e.wait_for("the refresh to end", lambda: e.is_sensitive(refresh))
         time.sleep(1)
         # The first row's players fill the lower list.
-        lists = [t for t in e.find_all(frame, pyatspi.ROLE_TREE) if t.queryTable().nColumns > 5]
+        lists = [t for t in e.find_all(frame, pyatspi.ROLE_TABLE) if t.queryTable().nColumns > 5]
         servers = max(lists, key=lambda t: t.queryTable().nColumns)
         x, y = e.cell_centre(servers, 0, 4)
         e.xdotool("mousemove", "--sync", x, y)
