@@ -39,35 +39,39 @@ QString TextPiece(const QString& AText, int AOffset, QAccessible::TextBoundaryTy
     return AText.mid(*AStart, *AEnd - *AStart);
 }
 
-QString TReadOnlyText::text(int AStart, int AEnd) const
+QString TReadOnlyLineAccessible::text(int AStart, int AEnd) const
 {
-    const QString all = AccessibleText();
+    const QString all = Text();
     const int length = int(all.size());
     AStart = std::clamp(AStart, 0, length);
     AEnd = AEnd < 0 ? length : std::clamp(AEnd, AStart, length);
     return all.mid(AStart, AEnd - AStart);
 }
 
-QString TReadOnlyText::textBeforeOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart,
+QString TReadOnlyLineAccessible::textBeforeOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart,
                                         int* AEnd) const
 {
-    return TextPiece(AccessibleText(), AOffset, AType, -1, AStart, AEnd);
+    return TextPiece(Text(), AOffset, AType, -1, AStart, AEnd);
 }
 
-QString TReadOnlyText::textAfterOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart,
+QString TReadOnlyLineAccessible::textAfterOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart,
                                        int* AEnd) const
 {
-    return TextPiece(AccessibleText(), AOffset, AType, 1, AStart, AEnd);
+    return TextPiece(Text(), AOffset, AType, 1, AStart, AEnd);
 }
 
-QString TReadOnlyText::textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const
+QString TReadOnlyLineAccessible::textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const
 {
-    return TextPiece(AccessibleText(), AOffset, AType, 0, AStart, AEnd);
+    return TextPiece(Text(), AOffset, AType, 0, AStart, AEnd);
 }
 
-QString TReadOnlyText::attributes(int AOffset, int* AStart, int* AEnd) const
+QString TReadOnlyLineAccessible::attributes(int, int* AStart, int* AEnd) const
 {
-    *AStart = *AEnd = std::clamp(AOffset, 0, characterCount());
+    // One run without attributes over the whole line: screen readers split
+    // the text they speak at the ends of runs, and an empty run at the last
+    // character would cut it off.
+    *AStart = 0;
+    *AEnd = characterCount();
     return {};
 }
 
@@ -77,7 +81,7 @@ TReadOnlyLineAccessible::TReadOnlyLineAccessible(QLineEdit* AEdit) : QAccessible
 
 QString TReadOnlyLineAccessible::text(QAccessible::Text AText) const
 {
-    return AText == QAccessible::Value ? AccessibleText() : QAccessibleWidget::text(AText);
+    return AText == QAccessible::Value ? Text() : QAccessibleWidget::text(AText);
 }
 
 QAccessible::State TReadOnlyLineAccessible::state() const
@@ -95,7 +99,7 @@ void* TReadOnlyLineAccessible::interface_cast(QAccessible::InterfaceType AType)
     return QAccessibleWidget::interface_cast(AType);
 }
 
-QString TReadOnlyLineAccessible::AccessibleText() const
+QString TReadOnlyLineAccessible::Text() const
 {
     return static_cast<const QLineEdit*>(widget())->text();
 }

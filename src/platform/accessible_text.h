@@ -16,36 +16,12 @@ namespace platform {
 QString TextPiece(const QString& AText, int AOffset, QAccessible::TextBoundaryType AType, int AShift, int* AStart,
                   int* AEnd);
 
-// The text interface of a one-line text that assistive technology may read
-// but not change. Qt's own boundary search cuts the last character off a
-// line read at its end and can loop forever on some offsets, which any
-// client on the bus may send; this one answers every offset.
-class TReadOnlyText : public QAccessibleTextInterface
-{
-public:
-    virtual QString AccessibleText() const = 0;
-
-    void selection(int, int* AStart, int* AEnd) const override { *AStart = *AEnd = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int AStart, int AEnd) const override;
-    QString textBeforeOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override;
-    QString textAfterOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override;
-    QString textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override;
-    int characterCount() const override { return int(AccessibleText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int AOffset, int* AStart, int* AEnd) const override;
-};
-
 // A read-only line edit for assistive technology: its whole text, with the
-// caret where the edit has it.
-class TReadOnlyLineAccessible : public QAccessibleWidget, public TReadOnlyText
+// caret where the edit has it. Qt's own interface gives screen readers an
+// empty attribute run at the last character, where they cut the line off,
+// and its boundary search loops forever on some offsets, which any client on
+// the bus may send.
+class TReadOnlyLineAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit TReadOnlyLineAccessible(QLineEdit* AEdit);
@@ -54,9 +30,25 @@ public:
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType AType) override;
 
-    QString AccessibleText() const override;
+    void selection(int, int* AStart, int* AEnd) const override { *AStart = *AEnd = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
     int cursorPosition() const override;
-    using TReadOnlyText::text;
+    void setCursorPosition(int) override {}
+    QString text(int AStart, int AEnd) const override;
+    QString textBeforeOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override;
+    QString textAfterOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override;
+    QString textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const override;
+    int characterCount() const override { return int(Text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int AOffset, int* AStart, int* AEnd) const override;
+
+private:
+    QString Text() const;
 };
 
 // Drops what assistive technology was given for AObject, so that the next

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/list_accessible.h"
 
-#include "platform/accessible_text.h"
 #include "platform/virtual_list.h"
 
 #include <QAccessibleWidget>
@@ -56,16 +55,23 @@ private:
 };
 
 // One cell of a row. It stays with its row when sorting moves the row, and
-// goes when the row goes. Its name is the text it shows; its description,
-// offered as its text content too, is what it says aloud: screen readers
-// read a row from the cells' text content and would otherwise speak bare
-// values without their columns.
-class TCellAccessible : public TPartAccessible, public QAccessibleTableCellInterface, public TReadOnlyText
+// goes when the row goes. Its name is the text it shows. What it says aloud
+// (its description: the column's name with the text, or the words for an
+// icon) is also the name of its one child, where screen readers look for a
+// cell's content when they read a whole row, which they would otherwise
+// read as bare values. A text interface would serve them too, but the
+// bridge answers some text requests with an endless loop.
+class TCellAccessible : public TPartAccessible, public QAccessibleTableCellInterface
 {
 public:
     TCellAccessible(TListAccessible* ATable, TNode ANode, int AColumn)
         : TPartAccessible(ATable), FNode(ANode), FColumn(AColumn)
     {
+    }
+    ~TCellAccessible() override
+    {
+        if (FWords)
+            QAccessible::deleteAccessibleInterface(FWords);
     }
 
     bool isValid() const override;
@@ -73,11 +79,16 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override;
+    int childCount() const override { return isValid() ? 1 : 0; }
+    QAccessibleInterface* child(int AIndex) const override;
+    int indexOfChild(const QAccessibleInterface* AChild) const override
+    {
+        return AChild && FWords && AChild == QAccessible::accessibleInterface(FWords) ? 0 : -1;
+    }
     void* interface_cast(QAccessible::InterfaceType AType) override
     {
         switch (AType) {
         case QAccessible::TableCellInterface: return static_cast<QAccessibleTableCellInterface*>(this);
-        case QAccessible::TextInterface: return static_cast<QAccessibleTextInterface*>(this);
         case QAccessible::TableInterface: return NoTable();
         default: return nullptr;
         }
@@ -92,12 +103,42 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override;
 
-    QString AccessibleText() const override { return text(QAccessible::Description); }
-    using TReadOnlyText::text;
-
 private:
     TNode FNode;
     int FColumn;
+    mutable QAccessible::Id FWords = 0;
+};
+
+// What a cell says aloud, as a label inside it.
+class TCellWordsAccessible : public QAccessibleInterface
+{
+public:
+    explicit TCellWordsAccessible(TCellAccessible* ACell) : FCell(ACell) {}
+
+    bool isValid() const override { return FCell->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return FCell->window(); }
+    QAccessibleInterface* parent() const override { return FCell; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text AText) const override
+    {
+        return AText == QAccessible::Name ? FCell->text(QAccessible::Description) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return FCell->rect(); }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = FCell->state().invisible;
+        return state;
+    }
+
+private:
+    TCellAccessible* FCell;
 };
 
 // The answer to a request for a cell that does not exist. The bridge follows
@@ -411,6 +452,17 @@ QString TCellAccessible::text(QAccessible::Text AText) const
     case QAccessible::Description: return FTable->List()->NodeDescription(FNode, FColumn);
     default: return {};
     }
+}
+
+QAccessibleInterface* TCellAccessible::child(int AIndex) const
+{
+    if (AIndex != 0 || !isValid())
+        return nullptr;
+    if (QAccessibleInterface* words = FWords ? QAccessible::accessibleInterface(FWords) : nullptr)
+        return words;
+    auto* words = new TCellWordsAccessible(const_cast<TCellAccessible*>(this));
+    FWords = QAccessible::registerAccessibleInterface(words);
+    return words;
 }
 
 QRect TCellAccessible::rect() const

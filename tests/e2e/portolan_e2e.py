@@ -16,7 +16,7 @@ import threading
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, Gio, GLib
 
 BIN_DIR = os.environ.get("PORTOLAN_BIN_DIR", "")
 
@@ -214,6 +214,72 @@ class Portolan:
                 self.process.kill()
                 self.process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class RawBus:
+    """The accessibility bus spoken to directly, as any program of the
+    user's session may: requests with whatever arguments, to any object."""
+
+    def __init__(self):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+
+    def call(self, node, interface, method, signature="", arguments=(), timeout=10.0):
+        """(True, reply) or (False, error text) of interface.method(arguments) on node.
+        A program that does not answer within `timeout` seconds is a failure."""
+        parameters = GLib.Variant("(%s)" % signature, tuple(arguments)) if signature else None
+        try:
+            return True, self.bus.call_sync(node.app.bus_name, node.path, "org.a11y.atspi." + interface, method,
+                                            parameters, None, Gio.DBusCallFlags.NONE, int(timeout * 1000),
+                                            None).unpack()
+        except GLib.Error as error:
+            check("Timeout was reached" not in error.message,
+                  "%s.%s%r on %s did not answer: the program hangs" % (interface, method, tuple(arguments), node.path))
+            return False, error.message
+
+
+class ScreenReader:
+    """Debian's Orca in this session, speech off, what it would have spoken
+    written to its debug file."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="portolan-e2e-orca-")
+        self.log = os.path.join(self.folder, "debug.out")
+        self.process = subprocess.Popen(
+            ["orca", "--disable", "speech", "--disable", "braille", "--disable", "main-window",
+             "--disable", "splash-window", "--user-prefs", self.folder, "--debug-file", self.log],
+            stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        wait_for("the screen reader to start", lambda: "ORCA: Startup complete" in self.read(), timeout=60)
+
+    def read(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def spoken(self):
+        """Every utterance so far, in order."""
+        return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{", self.read())
+
+    def wait_spoken(self, what, predicate, since=0, timeout=30.0):
+        """The utterances after the first `since` once predicate() holds for them."""
+        return wait_for(what, lambda: (lambda said: said if predicate(said) else None)(self.spoken()[since:]),
+                        timeout=timeout, describe=lambda: "it said %r" % self.spoken()[since:])
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def message_box(app, title="Portolan"):
