@@ -16,14 +16,16 @@ LANGUAGES = [
         # Qt's own texts, from its translations.
         "Open": "Öffnen", "Cancel": "Abbrechen",
         "Refresh all": "Alle aktualisieren", "Join server": "Server beitreten", "Servers": "Server",
-        "headers": ["Name", "Ping", "Spieler", "Karte", "Spielmodus", "Konfiguration", "Adresse"],
+        "headers": ["PunkBuster", "Passwort", "Favorit", "Standort", "Name", "Ping", "Spieler", "Karte", "Spielmodus",
+                    "Konfiguration", "Adresse"],
         "not started": "Das Spiel konnte nicht gestartet werden. In den Einstellungen ist kein Spielprogramm gewählt.",
     }),
     ("English", {}, {
         "Settings": "Settings", "Save": "Save", "Close": "Close", "Choose": "Choose the game executable",
         "Open": "Open", "Cancel": "Cancel",
         "Refresh all": "Refresh all", "Join server": "Join server", "Servers": "Servers",
-        "headers": ["Name", "Ping", "Player", "Map", "Gametype", "Config", "Address"],
+        "headers": ["PunkBuster", "Password", "Favourite", "Location", "Name", "Ping", "Player", "Map", "Gametype",
+                    "Config", "Address"],
         "not started": "The game could not be started. No game executable is chosen in the settings.",
     }),
 ]
@@ -38,6 +40,17 @@ def headers(table):
     return [t.getColumnHeader(c).name if t.getColumnHeader(c) else "" for c in range(t.nColumns)]
 
 
+def read_until(what, read, good):
+    """The first value of read() that good() accepts; a Failure names the last one read."""
+    seen = {}
+
+    def attempt():
+        seen["value"] = read()
+        return good(seen["value"])
+    e.wait_for(what, attempt, describe=lambda: repr(seen.get("value")))
+    return seen["value"]
+
+
 def check_language(language, variables, texts, sim, joinable):
     say = lambda what: "%s: %s" % (language, what)  # noqa: E731
     # Without a game the settings dialog opens at start.
@@ -45,14 +58,13 @@ def check_language(language, variables, texts, sim, joinable):
     try:
         settings = program.window(texts["Settings"], pyatspi.ROLE_DIALOG)
         names = button_names(settings)
-        e.check({texts["Save"], texts["Close"], texts["Choose"]} <= names, say("the settings dialog's buttons %r" % names))
+        e.check({texts["Save"], texts["Close"], texts["Choose"]} <= names,
+                say("the settings dialog's buttons %r" % names))
 
         e.click(e.find(settings, pyatspi.ROLE_PUSH_BUTTON, texts["Choose"]))
         chooser = program.window(texts["Open"], pyatspi.ROLE_DIALOG)
-        seen = {}
-        e.wait_for(say("Qt's own buttons in the file chooser"),
-                   lambda: seen.update(names=button_names(chooser)) or {texts["Open"], texts["Cancel"]} <= seen["names"],
-                   describe=lambda: repr(seen.get("names")))
+        read_until(say("Qt's own buttons in the file chooser"), lambda: button_names(chooser),
+                   lambda names: {texts["Open"], texts["Cancel"]} <= names)
         e.click(e.find(chooser, pyatspi.ROLE_PUSH_BUTTON, texts["Cancel"]))
         # The settings dialog keeps its chooser, hidden.
         e.wait_for(say("the file chooser to close"), lambda: not chooser.getState().contains(pyatspi.STATE_SHOWING))
@@ -65,12 +77,12 @@ def check_language(language, variables, texts, sim, joinable):
         for caption in ("Refresh all", "Join server", "Settings"):
             e.check(texts[caption] in names, say("no tool bar button %r among %r" % (texts[caption], names)))
         table = e.wait_for(say("the server list"), lambda: e.find(frame, pyatspi.ROLE_TREE, texts["Servers"]))
-        e.check(headers(table)[-len(texts["headers"]):] == texts["headers"], say("the headers %r" % headers(table)))
+        e.check(headers(table) == texts["headers"], say("the headers %r" % headers(table)))
 
         # Joining without a game says why in a message box.
         address = texts["headers"][-1]
-        addresses = e.wait_for(say("the joinable server in the list"),
-                               lambda: (lambda found: found if joinable in found else None)(e.table_column(table, address)))
+        addresses = read_until(say("the joinable server in the list"), lambda: e.table_column(table, address),
+                               lambda found: joinable in found)
         e.click(table.queryTable().getAccessibleAt(addresses.index(joinable), e.table_column_index(table, "Name")))
         join = e.find(frame, pyatspi.ROLE_PUSH_BUTTON, texts["Join server"])
         e.wait_for(say("Join server to be enabled"), lambda: e.is_sensitive(join))
