@@ -91,7 +91,7 @@
 Please submit a bug report with detailed steps to reproduce this.</source>
         <translation>Ein Fehler ist aufgetreten!<byte value="xd"/>
 <byte value="xd"/>
-Bitte senden Sie einen Fehlerbericht mit genauen Schritten, wie er sich wiederholen lässt.</translation>
+Bitte senden Sie einen Fehlerbericht mit genauen Schritten, um den Fehler nachzustellen.</translation>
     </message>
     <message>
         <source>Portolan Alpha</source>
