@@ -2,10 +2,12 @@
 #include "forms/application.h"
 #include "forms/default_font.h"
 #include "forms/main_window.h"
+#include "forms/translations.h"
 #include "platform/desktop_names.h"
 #include "platform/main_thread.h"
 
 #include <QFontDatabase>
+#include <QLocale>
 
 #include <memory>
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     // Ties the windows to the installed menu entry and its icon.
     QApplication::setDesktopFileName(QLatin1String(platform::AppId));
     QApplication::setFont(ChooseDefaultFont(QFontDatabase::families()));
+    // Before any window exists: texts are translated when they are set.
+    InstallTranslations(app, QLocale::system().uiLanguages());
     // From here on no background completion is handed to the windows.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [] { platform::SetApplicationTerminated(true); });

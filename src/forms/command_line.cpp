@@ -5,6 +5,8 @@
 #include "quake/server.h"
 #include "uri/uri.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -73,27 +75,30 @@ std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
     const TURI uri(ALink);
     const QString shown = DisplayLink(ALink);
     if (ALink.isEmpty()) {
-        AProblem = QStringLiteral("No server link was given after -url.");
+        AProblem = QCoreApplication::translate("CommandLine", "No server link was given after -url.");
         return std::nullopt;
     }
     if (!ALink.contains(QLatin1String("://"))) {
-        AProblem = QStringLiteral("The server link \"%1\" has no \"://\" after its scheme.").arg(shown);
+        AProblem = QCoreApplication::translate("CommandLine", "The server link \"%1\" has no \"://\" after its scheme.")
+                       .arg(shown);
         return std::nullopt;
     }
     if (uri.Host().isEmpty()) {
-        AProblem = QStringLiteral("The server link \"%1\" names no server.").arg(shown);
+        AProblem = QCoreApplication::translate("CommandLine", "The server link \"%1\" names no server.").arg(shown);
         return std::nullopt;
     }
     // The game's command line is split at blanks, so a blank in the host
     // would hand the game arguments of the link's choosing.
     if (std::any_of(uri.Host().begin(), uri.Host().end(), IsBlankOrControl)) {
-        AProblem = QStringLiteral("The host of the server link \"%1\" holds a blank or a control character.")
+        AProblem = QCoreApplication::translate("CommandLine",
+                                               "The host of the server link \"%1\" holds a blank or a control character.")
                        .arg(shown);
         return std::nullopt;
     }
     const std::optional<std::uint16_t> port = PortValue(uri.Port());
     if (!port)
-        AProblem = QStringLiteral("The port \"%2\" of the server link \"%1\" is not a number from 1 to 65535.")
+        AProblem = QCoreApplication::translate("CommandLine",
+                                               "The port \"%2\" of the server link \"%1\" is not a number from 1 to 65535.")
                        .arg(shown, DisplayLink(uri.Port()));
     return port;
 }

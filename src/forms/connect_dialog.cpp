@@ -55,20 +55,20 @@ QString GameStartProblem(const QString& APath, const platform::TStartOutcome& AO
     QString reason;
     switch (AOutcome.Result) {
     case platform::TStartResult::NoProgram:
-        reason = QStringLiteral("No game executable is chosen in the settings.");
+        reason = TFrmConnect::tr("No game executable is chosen in the settings.");
         break;
     case platform::TStartResult::NotFound:
-        reason = QStringLiteral("The game executable \"%1\" does not exist.").arg(APath);
+        reason = TFrmConnect::tr("The game executable \"%1\" does not exist.").arg(APath);
         break;
     case platform::TStartResult::NotExecutable:
-        reason = QStringLiteral("\"%1\" is not an executable file.").arg(APath);
+        reason = TFrmConnect::tr("\"%1\" is not an executable file.").arg(APath);
         break;
     case platform::TStartResult::Failed:
     case platform::TStartResult::Started:
-        reason = QStringLiteral("Starting \"%1\" failed: %2.").arg(APath, AOutcome.Reason);
+        reason = TFrmConnect::tr("Starting \"%1\" failed: %2.").arg(APath, AOutcome.Reason);
         break;
     }
-    return QStringLiteral("The game could not be started. ") + reason;
+    return TFrmConnect::tr("The game could not be started. %1").arg(reason);
 }
 
 } // namespace
@@ -85,7 +85,7 @@ TFrmConnect::TFrmConnect(TFrmMain* AOwner, TQuakeServer* AServer, const QString&
     , FOwner(AOwner)
 {
     setObjectName(QStringLiteral("FrmConnect"));
-    setWindowTitle(QStringLiteral("Connecting..."));
+    setWindowTitle(tr("Connecting..."));
     setWindowIcon(ApplicationIcon());
     setFixedSize(ClientWidth, ClientHeight);
     setBackgroundRole(QPalette::Base);
@@ -103,7 +103,7 @@ TFrmConnect::TFrmConnect(TFrmMain* AOwner, TQuakeServer* AServer, const QString&
 
 void TFrmConnect::CreateControls()
 {
-    LabelHeading = new QLabel(QStringLiteral("Connecting..."), this);
+    LabelHeading = new QLabel(tr("Connecting..."), this);
     LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
     LabelHeading->setFont(CalibriFont(22, true));
     // It shows the link's host: outside text, never markup.
@@ -113,7 +113,7 @@ void TFrmConnect::CreateControls()
     LabelHeading->move(Margin, Margin);
     LabelHeading->adjustSize();
 
-    LabelMessage = new QLabel(QStringLiteral("Querying server..."), this);
+    LabelMessage = new QLabel(tr("Querying server..."), this);
     LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
     LabelMessage->setFont(CalibriFont(16));
     LabelMessage->setTextFormat(Qt::PlainText);
@@ -128,7 +128,7 @@ void TFrmConnect::CreateControls()
     EditPassword->setGeometry(Margin, 64, 200, 24);
     EditPassword->hide();
 
-    LabelPassword = new QLabel(QStringLiteral("Server requires a password:"), this);
+    LabelPassword = new QLabel(tr("Server requires a password:"), this);
     LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
     LabelPassword->setBuddy(EditPassword);
     LabelPassword->adjustSize();
@@ -145,14 +145,14 @@ void TFrmConnect::CreateControls()
     buttons->setSpacing(8);
     buttons->addStretch();
 
-    Button2 = new QPushButton(QStringLiteral("Force connect"), Panel);
+    Button2 = new QPushButton(tr("Force connect"), Panel);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);
     Button2->setMinimumSize(97, 25);
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(Button2);
 
-    Button1 = new QPushButton(QStringLiteral("Cancel"), Panel);
+    Button1 = new QPushButton(tr("Cancel"), Panel);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setMinimumSize(75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -214,7 +214,7 @@ void TFrmConnect::TryConnect()
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         LabelHeading->setText(
-            QStringLiteral("Connecting to %1 (%2ms)").arg(address, locale.toString(Server->Ping, 'f', 2)));
+            tr("Connecting to %1 (%2ms)").arg(address, locale.toString(Server->Ping, 'f', 2)));
         LabelHeading->adjustSize();
         const int needed = LabelHeading->width() + 2 * LabelHeading->x();
         if (width() < needed)
@@ -232,7 +232,7 @@ void TFrmConnect::TryConnect()
             state = TState::Joinable;
 
         if (state == TState::Querying) {
-            LabelHeading->setText(QStringLiteral("Connecting to %1").arg(address));
+            LabelHeading->setText(tr("Connecting to %1").arg(address));
             LabelHeading->adjustSize();
         }
     }
@@ -245,10 +245,10 @@ void TFrmConnect::TryConnect()
     };
     switch (state) {
     case TState::Querying:
-        showMessage(QStringLiteral("Querying server..."));
+        showMessage(tr("Querying server..."));
         break;
     case TState::Offline:
-        showMessage(QStringLiteral("Server seems to be offline."));
+        showMessage(tr("Server seems to be offline."));
         break;
     case TState::Password:
         LabelMessage->hide();
@@ -256,7 +256,7 @@ void TFrmConnect::TryConnect()
         EditPassword->show();
         break;
     case TState::Full:
-        showMessage(QStringLiteral("Server is full. Will auto-connect as a slot gets available."));
+        showMessage(tr("Server is full. Will auto-connect as a slot gets available."));
         break;
     case TState::Joinable:
         if (isVisible())

@@ -45,8 +45,8 @@ constexpr int ServerPanelHeight = 340;
 constexpr int CvarListWidth = 442;
 constexpr int MinimumListHeight = 100;
 
-const char* const ErrorText =
-    "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.";
+const char* const ErrorText = QT_TRANSLATE_NOOP(
+    "TFrmMain", "An error occured!\r\n\r\nPlease submit a bug report with detailed steps to reproduce this.");
 
 constexpr int PlacementWaitMs = 2000;
 constexpr int SpareOpenFiles = 256;
@@ -82,7 +82,7 @@ TFrmMain::TFrmMain(QStringList AArguments, QString AExecutable)
     UpdateService = BuiltInUpdateService();
 
     setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(QStringLiteral("Portolan Alpha"));
+    setWindowTitle(tr("Portolan Alpha"));
     setWindowIcon(ApplicationIcon());
     CreateActions();
     CreateFrame();
@@ -118,27 +118,27 @@ QAction* TFrmMain::AddAction(const char* AName, const char* ACategory, const QSt
 
 void TFrmMain::CreateActions()
 {
-    RefreshServer = AddAction("RefreshServer", "Server", QStringLiteral("Refresh"),
-                              QStringLiteral("Refresh server"), IconUpdate);
+    RefreshServer = AddAction("RefreshServer", "Server", tr("Refresh"),
+                              tr("Refresh server"), IconUpdate);
     RefreshServer->setShortcut(QKeySequence(Qt::Key_F5));
-    RefreshServerAll = AddAction("RefreshServerAll", "Server", QStringLiteral("Refresh all"),
-                                 QStringLiteral("Refresh all servers"), IconUpdate);
+    RefreshServerAll = AddAction("RefreshServerAll", "Server", tr("Refresh all"),
+                                 tr("Refresh all servers"), IconUpdate);
     RefreshServerAll->setShortcut(QKeySequence(Qt::Key_F6));
-    JoinServer = AddAction("JoinServer", "Server", QStringLiteral("Join server"),
-                           QStringLiteral("Connect to the server"), IconWalk);
-    FavouriteAdd = AddAction("FavouriteAdd", "Server", QStringLiteral("Add to favourites"), {}, IconHeartAdd);
-    FavouriteRemove = AddAction("FavouriteRemove", "Server", QStringLiteral("Remove from favourites"), {},
+    JoinServer = AddAction("JoinServer", "Server", tr("Join server"),
+                           tr("Connect to the server"), IconWalk);
+    FavouriteAdd = AddAction("FavouriteAdd", "Server", tr("Add to favourites"), {}, IconHeartAdd);
+    FavouriteRemove = AddAction("FavouriteRemove", "Server", tr("Remove from favourites"), {},
                                 IconHeartDelete);
-    ServerProperties = AddAction("ServerProperties", "Server", QStringLiteral("Server Properties"), {},
+    ServerProperties = AddAction("ServerProperties", "Server", tr("Server Properties"), {},
                                  IconSettingTools);
-    RemoteConsole = AddAction("RemoteConsole", "Server", QStringLiteral("Remote Console"), {},
+    RemoteConsole = AddAction("RemoteConsole", "Server", tr("Remote Console"), {},
                               IconBlackboardDrawing);
-    BudddyAdd = AddAction("BudddyAdd", "Player", QStringLiteral("Add Buddy"), {}, IconUserAdd);
-    BuddyRemove = AddAction("BuddyRemove", "Player", QStringLiteral("Remove Buddy"), {}, IconUserDelete);
-    PlayerKick = AddAction("PlayerKick", "Player", QStringLiteral("Kick"), {}, -1);
-    PlayerBan = AddAction("PlayerBan", "Player", QStringLiteral("Ban"), {}, -1);
+    BudddyAdd = AddAction("BudddyAdd", "Player", tr("Add Buddy"), {}, IconUserAdd);
+    BuddyRemove = AddAction("BuddyRemove", "Player", tr("Remove Buddy"), {}, IconUserDelete);
+    PlayerKick = AddAction("PlayerKick", "Player", tr("Kick"), {}, -1);
+    PlayerBan = AddAction("PlayerBan", "Player", tr("Ban"), {}, -1);
     OpenSettings = AddAction("OpenSettings", "Settings", QStringLiteral("OpenSettings"),
-                             QStringLiteral("Edit settings"), IconSettingTools);
+                             tr("Edit settings"), IconSettingTools);
     // Qt's generic Linux theme has no preferences key, so Ctrl+, is set here;
     // a desktop that has its own keeps it too.
     QList<QKeySequence> settingsKeys{QKeySequence(Qt::CTRL | Qt::Key_Comma)};
@@ -203,7 +203,7 @@ void TFrmMain::CreateFrame()
     ToolBar->widgetForAction(JoinServer)->setFixedWidth(39);
     ToolBar->widgetForAction(OpenSettings)->setFixedWidth(39);
     // The caption is the action's internal name; screen readers say this.
-    ToolBar->widgetForAction(OpenSettings)->setAccessibleName(QStringLiteral("Settings"));
+    ToolBar->widgetForAction(OpenSettings)->setAccessibleName(tr("Settings"));
     ToolBar->widgetForAction(separator)->setFixedWidth(8);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -212,7 +212,7 @@ void TFrmMain::CreateFrame()
     Splitter1->setOpaqueResize(true);
     Splitter1->setChildrenCollapsible(false);
 
-    ServerTreeView = CreateList("ServerTreeView", QStringLiteral("Servers"), Splitter1);
+    ServerTreeView = CreateList("ServerTreeView", tr("Servers"), Splitter1);
     ServerTreeView->setMinimumHeight(MinimumListHeight);
     SetupServerTreeView();
     connect(ServerTreeView, &QWidget::customContextMenuRequested, this,
@@ -230,11 +230,11 @@ void TFrmMain::CreateFrame()
     Splitter2->setChildrenCollapsible(false);
     panelLayout->addWidget(Splitter2);
 
-    PlayerTreeView = CreateList("PlayerTreeView", QStringLiteral("Players"), Splitter2);
+    PlayerTreeView = CreateList("PlayerTreeView", tr("Players"), Splitter2);
     SetupPlayerTreeView();
     connect(PlayerTreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { PlayerPopup->popup(PlayerTreeView->viewport()->mapToGlobal(APos)); });
-    CvarTreeView = CreateList("CvarTreeView", QStringLiteral("Server variables"), Splitter2);
+    CvarTreeView = CreateList("CvarTreeView", tr("Server variables"), Splitter2);
     SetupCvarTreeView();
     CvarTreeView->hide();
     Splitter2->setStretchFactor(0, 1);
@@ -286,8 +286,8 @@ void TFrmMain::Initialize()
         // The game would read what follows a semicolon or a quote in its
         // command line as console commands of the link's choosing.
         if (!TFrmConnect::IsSafePassword(uri.Password())) {
-            Refuse(QStringLiteral("The password of the server link holds a double quote, a semicolon or a control "
-                                  "character, which the game would take for commands. Nothing was started."));
+            Refuse(tr("The password of the server link holds a double quote, a semicolon or a control "
+                      "character, which the game would take for commands. Nothing was started."));
             return;
         }
         FLinkMode = true;
@@ -301,7 +301,7 @@ void TFrmMain::Initialize()
     if (const std::optional<QString> master = SwitchArgument(FArguments, QStringLiteral("-master"))) {
         const std::optional<TServerAddress> address = ParseServerAddress(*master, PORTOLAN_MASTER_PORT);
         if (!address) {
-            Refuse(QStringLiteral("The master server \"%1\" is not a host with an optional port from 1 to 65535.")
+            Refuse(tr("The master server \"%1\" is not a host with an optional port from 1 to 65535.")
                        .arg(*master));
             return;
         }
@@ -312,7 +312,7 @@ void TFrmMain::Initialize()
     if (const std::optional<QString> threads = SwitchArgument(FArguments, QStringLiteral("-threads"))) {
         const std::optional<std::int32_t> count = QueryThreadCount(*threads);
         if (!count) {
-            Refuse(QStringLiteral("The thread count \"%1\" is not a number from 1 to %2.")
+            Refuse(tr("The thread count \"%1\" is not a number from 1 to %2.")
                        .arg(*threads)
                        .arg(MaxQueryThreads));
             return;
@@ -392,9 +392,9 @@ bool TFrmMain::WriteSettings()
 void TFrmMain::ExceptionHandler(QObject* /*ASender*/, std::exception_ptr /*AException*/)
 {
     // The exception's own message is deliberately not shown.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromLatin1(ErrorText));
+    QMessageBox box(QMessageBox::Critical, tr("Error"), tr(ErrorText));
     box.setObjectName(QStringLiteral("ErrorBox"));
-    box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    box.addButton(tr("Close"), QMessageBox::RejectRole);
     box.exec();
 }
 

@@ -38,16 +38,16 @@ void TFrmMain::SetupPlayerTreeView()
     const TSortDirection down = TSortDirection::Descending;
     // Text, hint, icon, alignment, width, minimum width, first direction, clickable.
     PlayerTreeView->SetColumns({
-        {QStringLiteral("Flag"), QStringLiteral("Flag"), IconsSmall.Icon(IconLocate), Qt::AlignLeft, 28, 28, up, true},
-        {QStringLiteral("Name"), {}, {}, Qt::AlignLeft, 200, 200, up, true},
-        {QStringLiteral("Ping"), {}, {}, Qt::AlignRight, 80, 80, up, true},
-        {QStringLiteral("Score"), {}, {}, Qt::AlignHCenter, 80, 80, down, true},
-        {QStringLiteral("Team"), {}, {}, Qt::AlignLeft, 255, 80, up, false},
+        {tr("Flag"), tr("Flag"), IconsSmall.Icon(IconLocate), Qt::AlignLeft, 28, 28, up, true},
+        {tr("Name"), {}, {}, Qt::AlignLeft, 200, 200, up, true},
+        {tr("Ping"), {}, {}, Qt::AlignRight, 80, 80, up, true},
+        {tr("Score"), {}, {}, Qt::AlignHCenter, 80, 80, down, true},
+        {tr("Team"), {}, {}, Qt::AlignLeft, 255, 80, up, false},
     });
     PlayerTreeView->SetAutoSizeIndex(ColumnTeam);
     PlayerTreeView->SetSortColumn(ColumnScore);
     PlayerTreeView->SetSortDirection(down);
-    PlayerTreeView->SetEmptyListMessage(QStringLiteral("Playerlist empty..."));
+    PlayerTreeView->SetEmptyListMessage(tr("Playerlist empty..."));
 
     PlayerTreeView->OnCompareNodes = [this](TVirtualList* ASender, TNode A, TNode B, int AColumn, int& AResult) {
         PlayerTreeViewCompareNodes(ASender, A, B, AColumn, AResult);
@@ -71,13 +71,13 @@ void TFrmMain::SetupCvarTreeView()
 {
     // Kept for its row count only: it has no handlers and is never shown.
     CvarTreeView->SetColumns({
-        {QStringLiteral("Key"), {}, {}, Qt::AlignLeft, 150, 150, TSortDirection::Ascending, true},
-        {QStringLiteral("Value"), {}, {}, Qt::AlignLeft, 290, 10, TSortDirection::Ascending, true},
+        {tr("Key"), {}, {}, Qt::AlignLeft, 150, 150, TSortDirection::Ascending, true},
+        {tr("Value"), {}, {}, Qt::AlignLeft, 290, 10, TSortDirection::Ascending, true},
     });
     CvarTreeView->SetAutoSizeIndex(1);
     CvarTreeView->SetSortColumn(0);
     CvarTreeView->header()->setSectionsMovable(false);
-    CvarTreeView->SetEmptyListMessage(QStringLiteral("Cvarlist empty..."));
+    CvarTreeView->SetEmptyListMessage(tr("Cvarlist empty..."));
 }
 
 void TFrmMain::SortPlayers()

@@ -56,22 +56,22 @@ void TFrmMain::SetupServerTreeView()
     const TSortDirection down = TSortDirection::Descending;
     // Text, hint, icon, alignment, width, minimum width, first direction, clickable.
     ServerTreeView->SetColumns({
-        {QStringLiteral("PunkBuster"), QStringLiteral("PunkBuster"), icon(IconShield), Qt::AlignHCenter, 28, 28, down, true},
-        {QStringLiteral("Password"), QStringLiteral("Password"), icon(IconKey), Qt::AlignHCenter, 28, 28, down, true},
-        {QStringLiteral("Favourite"), QStringLiteral("Favourite"), icon(IconHeart), Qt::AlignHCenter, 28, 28, down, false},
-        {QStringLiteral("Location"), QStringLiteral("Location"), icon(IconLocate), Qt::AlignHCenter, 28, 28, up, true},
-        {QStringLiteral("Name"), {}, {}, Qt::AlignLeft, 500, 200, up, true},
-        {QStringLiteral("Ping"), {}, {}, Qt::AlignRight, 80, 80, up, true},
-        {QStringLiteral("Player"), {}, {}, Qt::AlignHCenter, 80, 80, down, true},
-        {QStringLiteral("Map"), {}, {}, Qt::AlignLeft, 150, 100, up, true},
-        {QStringLiteral("Gametype"), {}, {}, Qt::AlignLeft, 100, 100, up, true},
-        {QStringLiteral("Config"), {}, {}, Qt::AlignLeft, 200, 100, up, true},
-        {QStringLiteral("Address"), {}, {}, Qt::AlignLeft, 100, 100, up, true},
+        {tr("PunkBuster"), tr("PunkBuster"), icon(IconShield), Qt::AlignHCenter, 28, 28, down, true},
+        {tr("Password"), tr("Password"), icon(IconKey), Qt::AlignHCenter, 28, 28, down, true},
+        {tr("Favourite"), tr("Favourite"), icon(IconHeart), Qt::AlignHCenter, 28, 28, down, false},
+        {tr("Location"), tr("Location"), icon(IconLocate), Qt::AlignHCenter, 28, 28, up, true},
+        {tr("Name"), {}, {}, Qt::AlignLeft, 500, 200, up, true},
+        {tr("Ping"), {}, {}, Qt::AlignRight, 80, 80, up, true},
+        {tr("Player"), {}, {}, Qt::AlignHCenter, 80, 80, down, true},
+        {tr("Map"), {}, {}, Qt::AlignLeft, 150, 100, up, true},
+        {tr("Gametype"), {}, {}, Qt::AlignLeft, 100, 100, up, true},
+        {tr("Config"), {}, {}, Qt::AlignLeft, 200, 100, up, true},
+        {tr("Address"), {}, {}, Qt::AlignLeft, 100, 100, up, true},
     });
     ServerTreeView->SetAutoSizeIndex(ColumnAddress);
     ServerTreeView->SetSortColumn(ColumnPlayer);
     ServerTreeView->SetSortDirection(down);
-    ServerTreeView->SetEmptyListMessage(QStringLiteral("Serverlist empty..."));
+    ServerTreeView->SetEmptyListMessage(tr("Serverlist empty..."));
 
     ServerTreeView->OnCompareNodes = [this](TVirtualList* ASender, TNode A, TNode B, int AColumn, int& AResult) {
         ServerTreeViewCompareNodes(ASender, A, B, AColumn, AResult);
@@ -349,9 +349,9 @@ QString TFrmMain::ServerTreeViewGetText(TVirtualList* /*Sender*/, TNode Node, in
     platform::TReadLock lock(server->Sync);
     const bool timeout = server->IsTimeout();
     switch (Column) {
-    case ColumnPunkBuster: return server->IsPunkBuster() ? QStringLiteral("PunkBuster") : QString();
-    case ColumnPassword: return server->IsPassword() ? QStringLiteral("Password") : QString();
-    case ColumnFavourite: return server->Favourite ? QStringLiteral("Favourite") : QString();
+    case ColumnPunkBuster: return server->IsPunkBuster() ? tr("PunkBuster") : QString();
+    case ColumnPassword: return server->IsPassword() ? tr("Password") : QString();
+    case ColumnFavourite: return server->Favourite ? tr("Favourite") : QString();
     case ColumnName: return server->GetServerName(MeasureSet);
     case ColumnPing: return server->GetFormatedPing(PlainSet);
     case ColumnPlayer: return timeout ? QString() : server->GetFormatedPlayers(PlainSet);

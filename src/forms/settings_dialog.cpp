@@ -44,7 +44,7 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     , FOwner(AOwner)
 {
     setObjectName(QStringLiteral("FrmSettings"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setFixedSize(426, 161);
 
     LabelQuakePath = new QLabel(QStringLiteral("Quake 3 Arena"), this);
@@ -69,8 +69,8 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
         "QPushButton { border: 1px solid transparent; border-radius: 2px; }"
         " QPushButton:focus { border-color: palette(highlight); }"));
     EditQuakePathRightButton->setCursor(Qt::ArrowCursor);
-    EditQuakePathRightButton->setToolTip(QStringLiteral("Choose the game executable"));
-    EditQuakePathRightButton->setAccessibleName(QStringLiteral("Choose the game executable"));
+    EditQuakePathRightButton->setToolTip(tr("Choose the game executable"));
+    EditQuakePathRightButton->setAccessibleName(tr("Choose the game executable"));
     const int side = EditQuakePath->height() - 2 * FolderButtonInset;
     EditQuakePathRightButton->setGeometry(EditQuakePath->width() - side - FolderButtonInset, FolderButtonInset,
                                           side, side);
@@ -79,12 +79,12 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     LabelQuakePath->setBuddy(EditQuakePath);
     EditQuakePath->setAccessibleName(LabelQuakePath->text());
 
-    ButtonSave = new QPushButton(QStringLiteral("Save"), this);
+    ButtonSave = new QPushButton(tr("Save"), this);
     ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
     ButtonSave->setGeometry(240, 120, 75, 25);
     connect(ButtonSave, &QPushButton::clicked, this, &TFrmSettings::ButtonSaveClick);
 
-    ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    ButtonClose = new QPushButton(tr("Close"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     ButtonClose->setGeometry(334, 120, 75, 25);
     ButtonClose->setDefault(true);
@@ -103,7 +103,7 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     OpenDialog->setNameFilters({
         QStringLiteral("Quake 3 (quake3 quake3.x86 quake3.x86_64 ioquake3 ioquake3.x86 ioquake3.x86_64"
                        " quake3e quake3e.x64 quake3e.x86_64)"),
-        QStringLiteral("Other Quake 3 Engines (*)"),
+        tr("Other Quake 3 Engines (*)"),
     });
 
     connect(this, &QDialog::finished, this, [this] { FormClose(); });

@@ -65,7 +65,7 @@ TFrmUpdate::TFrmUpdate(TFrmMain* AOwner, TUpdateTarget ATarget)
     , FTarget(std::move(ATarget))
 {
     setObjectName(QStringLiteral("FrmUpdate"));
-    setWindowTitle(QStringLiteral("Update"));
+    setWindowTitle(tr("Update", "window title"));
     setFixedSize(ClientWidth, ClientHeight);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -84,14 +84,14 @@ TFrmUpdate::TFrmUpdate(TFrmMain* AOwner, TUpdateTarget ATarget)
 
     ProgressBar = new TProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setAccessibleName(QStringLiteral("Download progress"));
+    ProgressBar->setAccessibleName(tr("Download progress"));
     ProgressBar->setGeometry(16, 97, 441, 17);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
 
     LabelProgress = new QLabel(this);
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
-    LabelProgress->setAccessibleName(QStringLiteral("Download rate"));
+    LabelProgress->setAccessibleName(tr("Download rate"));
     LabelProgress->setGeometry(16, 117, 441, 20);
     LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
@@ -105,13 +105,13 @@ TFrmUpdate::TFrmUpdate(TFrmMain* AOwner, TUpdateTarget ATarget)
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(0, 0, ClientWidth, 2);
 
-    ButtonUpdate = new QPushButton(QStringLiteral("Update"), Panel);
+    ButtonUpdate = new QPushButton(tr("Update", "button"), Panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     ButtonUpdate->setGeometry(280, 16, 75, 25);
     ButtonUpdate->hide();
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrmUpdate::ButtonUpdateClick);
 
-    ButtonClose = new QPushButton(QStringLiteral("Close"), Panel);
+    ButtonClose = new QPushButton(tr("Close"), Panel);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     ButtonClose->setGeometry(384, 16, 75, 25);
     ButtonClose->setDefault(true);
@@ -139,11 +139,11 @@ void TFrmUpdate::UpdateQuery()
     // A check that ends while the program shuts down must not hold it up with a dialog.
     const bool shuttingDown = FOwner->IsClosed() || platform::ApplicationTerminated();
     if (!shuttingDown && Update->UpdateVersion() > Update->ClientVersion()) {
-        LabelHeading->setText(QStringLiteral("New Update is available"));
+        LabelHeading->setText(tr("New Update is available"));
         if (!IsDirectoryWritable(QFileInfo(FTarget.Executable).absolutePath())) {
-            LabelMessage->setText(QStringLiteral("But you don't have write permission to the application directory."));
+            LabelMessage->setText(tr("But you don't have write permission to the application directory."));
         } else {
-            LabelMessage->setText(QStringLiteral("Do you want to update?"));
+            LabelMessage->setText(tr("Do you want to update?"));
             ButtonUpdate->show();
         }
         if (QScreen* desktop = screen())
@@ -162,7 +162,7 @@ void TFrmUpdate::UpdateQuery()
 void TFrmUpdate::ButtonUpdateClick()
 {
     ButtonUpdate->setEnabled(false);
-    LabelMessage->setText(QStringLiteral("Download in progress..."));
+    LabelMessage->setText(tr("Download in progress..."));
     const QString download = GetDownloadFileName(FTarget.Executable);
     QFile::remove(download);
     FDownloadPending = true;
@@ -183,7 +183,7 @@ void TFrmUpdate::UpdateProgress(TUpdate* /*ASender*/, std::int64_t ACur, std::in
     const QString text = FormatByteSize(std::int64_t(rate)) + QStringLiteral("/s");
     LabelProgress->setText(text);
     // A name replaces what a screen reader reads of a label, so it carries the rate.
-    LabelProgress->setAccessibleName(QStringLiteral("Download rate ") + text);
+    LabelProgress->setAccessibleName(tr("Download rate %1").arg(text));
 }
 
 void TFrmUpdate::DownloadFinished()
@@ -196,14 +196,14 @@ void TFrmUpdate::DownloadFinished()
         return;
     }
     UpdateCompleted = true;
-    LabelHeading->setText(QStringLiteral("Update successful!"));
-    LabelMessage->setText(QStringLiteral("Portolan will now restart."));
+    LabelHeading->setText(tr("Update successful!"));
+    LabelMessage->setText(tr("Portolan will now restart."));
 }
 
 void TFrmUpdate::ShowFailure()
 {
-    LabelHeading->setText(QStringLiteral("Update failed!"));
-    LabelMessage->setText(QStringLiteral("The update could not complete."));
+    LabelHeading->setText(tr("Update failed!"));
+    LabelMessage->setText(tr("The update could not complete."));
     ProgressBar->SetState(TProgressBar::TState::Error);
     // A bar without a range would show as busy instead of full.
     if (ProgressBar->maximum() <= 0)

@@ -4,6 +4,7 @@
 #include "quake/integer_text.h"
 #include "quake/server.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -46,10 +47,11 @@ QString TQuakePlayer::GetFormatedTeam(TStripModes AMode)
     if (!Server->IsNewVersion())
         return {};
     switch (Team) {
-    case 1: return StripColors(QStringLiteral("^1Red"), AMode);
-    case 2: return StripColors(QStringLiteral("^4Blue"), AMode);
-    case 3: return StripColors(QStringLiteral("^3Spectator"), AMode);
-    default: return StripColors(QStringLiteral("Free"), AMode);
+    case 1: return StripColors(QStringLiteral("^1") + QCoreApplication::translate("TQuakePlayer", "Red"), AMode);
+    case 2: return StripColors(QStringLiteral("^4") + QCoreApplication::translate("TQuakePlayer", "Blue"), AMode);
+    case 3:
+        return StripColors(QStringLiteral("^3") + QCoreApplication::translate("TQuakePlayer", "Spectator"), AMode);
+    default: return StripColors(QCoreApplication::translate("TQuakePlayer", "Free"), AMode);
     }
 }
 

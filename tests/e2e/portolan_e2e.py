@@ -19,6 +19,8 @@ import pyatspi
 from gi.repository import Atspi, Gio, GLib
 
 BIN_DIR = os.environ.get("PORTOLAN_BIN_DIR", "")
+# What a desktop sets to choose the user's language.
+LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
 
 
 class Failure(Exception):
@@ -148,11 +150,14 @@ class Portolan:
     """The real program with a home of its own, started as a user starts it.
     What it prints goes to `output` (a file), for checks of Qt's warnings.
     With local_resolver, its name lookups go to a resolver on loopback where
-    nothing answers, so a check's odd host names never leave the machine."""
+    nothing answers, so a check's odd host names never leave the machine.
+    It reads English (LANG=C.UTF-8) whatever the machine's language, unless
+    `language` gives the locale variables to start it with instead."""
 
-    def __init__(self, *arguments, game=None, local_resolver=False):
+    def __init__(self, *arguments, game=None, local_resolver=False, language=None):
         self.home = tempfile.mkdtemp(prefix="portolan-e2e-")
-        self.env = dict(os.environ)
+        self.env = {k: v for k, v in os.environ.items() if k not in LOCALE_VARIABLES}
+        self.env.update({"LANG": "C.UTF-8"} if language is None else language)
         self.env.update({
             "HOME": self.home,
             "XDG_DATA_HOME": os.path.join(self.home, "data"),

@@ -55,6 +55,16 @@ grep -q "/usr/share/common-licenses/GPL-2" "$copyright" || fail "the copyright f
 metainfo="$tmp/root/usr/share/metainfo/org.portolan.Portolan.metainfo.xml"
 grep -qF "<project_license>GPL-2.0-or-later</project_license>" "$metainfo" || fail "the metainfo names no project licence"
 if grep -qi "updates itself" "$metainfo"; then fail "the packaged metainfo claims a self-update"; fi
+# German: the translation inside the program (its resource name; the content
+# may be compressed), the menu entry's and the metainfo's texts.
+LC_ALL=C grep -qaP '\x00p\x00o\x00r\x00t\x00o\x00l\x00a\x00n\x00_\x00d\x00e\x00\.\x00q\x00m' "$tmp/root/usr/bin/portolan" \
+    || fail "/usr/bin/portolan carries no German translation"
+for key in "Name[de]" "Comment[de]" "Keywords[de]"; do
+    grep -qF "$key=" "$tmp/root/usr/share/applications/org.portolan.Portolan.desktop" || fail "the menu entry has no $key"
+done
+for element in summary p li; do
+    grep -qF "<$element xml:lang=\"de\">" "$metainfo" || fail "the metainfo has no German $element"
+done
 complaints="$(grep -iE "licen[cs]e|copyright" "$tmp/lintian.log" || true)"
 [[ -z "$complaints" ]] || fail "lintian complains about the licence: $complaints"
 # Stripping must keep the build number that the update check reads, read the
