@@ -269,6 +269,22 @@ Bitte senden Sie einen Fehlerbericht mit genauen Schritten, um den Fehler nachzu
         <source>Serverlist empty...</source>
         <translation>Serverliste leer...</translation>
     </message>
+    <message>
+        <source>Protected by PunkBuster</source>
+        <translation>Durch PunkBuster geschützt</translation>
+    </message>
+    <message>
+        <source>Password required</source>
+        <translation>Passwort erforderlich</translation>
+    </message>
+    <message>
+        <source>Favourite server</source>
+        <translation>Als Favorit markiert</translation>
+    </message>
+    <message>
+        <source>No answer from %1</source>
+        <translation>Keine Antwort von %1</translation>
+    </message>
 </context>
 <context>
     <name>TFrmSettings</name>
@@ -371,6 +387,14 @@ Bitte senden Sie einen Fehlerbericht mit genauen Schritten, um den Fehler nachzu
     <message>
         <source>Free</source>
         <translation>Frei</translation>
+    </message>
+</context>
+<context>
+    <name>platform::TVirtualList</name>
+    <message>
+        <source>%1: %2</source>
+        <comment>column name, cell text</comment>
+        <translation>%1: %2</translation>
     </message>
 </context>
 </TS>

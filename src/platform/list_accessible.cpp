@@ -220,9 +220,11 @@ public:
     explicit TListAccessible(TVirtualList* AList)
         : QAccessibleWidget(AList, QAccessible::Table), FList(AList), FNoTable(this)
     {
+        Tables()[AList] = this;
     }
     ~TListAccessible() override
     {
+        std::erase_if(Tables(), [this](const auto& AEntry) { return AEntry.second == this; });
         for (const auto& [key, id] : FCells)
             QAccessible::deleteAccessibleInterface(id);
         for (const auto& [column, id] : FHeaders)
@@ -355,10 +357,19 @@ public:
     // A chosen row stays chosen, as it does for the mouse and the keyboard.
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override
+    void modelChange(QAccessibleTableModelChangeEvent*) override { RowsGone(); }
+
+    // The table made for each list, for ListRowsGone.
+    static std::map<const TVirtualList*, TListAccessible*>& Tables()
     {
-        // Cells follow their rows through any reordering; only the cells of
-        // rows and columns that are gone go with them.
+        static std::map<const TVirtualList*, TListAccessible*> tables;
+        return tables;
+    }
+
+    // Cells follow their rows through any reordering; only the cells of rows
+    // and columns that are gone go with them.
+    void RowsGone()
+    {
         std::erase_if(FCells, [this](const auto& AEntry) {
             const bool gone = !HasNode(AEntry.first.first) || !HasColumn(AEntry.first.second);
             if (gone)
@@ -521,6 +532,13 @@ QAccessibleInterface* TNoCellAccessible::table() const
 }
 
 } // namespace
+
+void ListRowsGone(TVirtualList* AList)
+{
+    const auto found = TListAccessible::Tables().find(AList);
+    if (found != TListAccessible::Tables().end())
+        found->second->RowsGone();
+}
 
 QAccessibleInterface* ListAccessibleFactory(const QString&, QObject* AObject)
 {

@@ -13,4 +13,10 @@ namespace platform {
 // handing the accessibility bridge a null cell.
 QAccessibleInterface* ListAccessibleFactory(const QString& AClassName, QObject* AObject);
 
+class TVirtualList;
+// Lets go of the cells of rows that AList no longer offers (rows gone, the
+// list hidden). Qt passes model changes on only while a screen reader
+// listens, and a cell must not outlive its row in between.
+void ListRowsGone(TVirtualList* AList);
+
 } // namespace platform

@@ -208,6 +208,7 @@ void TVirtualList::SetRowCount(int ACount)
         for (int i = 0; i < ACount; ++i)
             FPositions[FOrder[i]] = i;
         FModel->endResetModel();
+        ListRowsGone(this);
     }
 }
 
@@ -528,10 +529,7 @@ void TVirtualList::setVisible(bool AVisible)
 {
     QTreeView::setVisible(AVisible);
     // A hidden list offers no rows: the cells of the shown one go.
-    if (QAccessible::isActive()) {
-        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&event);
-    }
+    ListRowsGone(this);
 }
 
 void TVirtualList::resizeEvent(QResizeEvent* AEvent)

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """What a screen reader reads: the server and player lists, the settings
-dialog's controls and the tool bar's settings button have names; the hidden
-server-variable list offers no rows; reading the whole tree makes the program
-print no warnings."""
+dialog's controls and the tool bar's settings button have names; every
+column has its header, on an empty list too; a row's cells say their values
+with their columns, icons in words, a silent server with its address; the
+hidden server-variable list offers no rows; the path box offers its whole
+text; reading the whole tree makes the program print no warnings."""
 
 import pyatspi
 
@@ -32,20 +34,62 @@ def unnamed(root):
             for n in e.walk(root) if n.getRole() in CONTROLS and not n.name]
 
 
+SERVER_HEADERS = ["PunkBuster", "Password", "Favourite", "Location", "Name", "Ping", "Player", "Map", "Gametype",
+                  "Config", "Address"]
+PLAYER_HEADERS = ["Flag", "Name", "Ping", "Score", "Team"]
+ICON_WORDS = {"PunkBuster": "Protected by PunkBuster", "Password": "Password required",
+              "Favourite": "Favourite server"}
+
+
+def headers(node):
+    table = node.queryTable()
+    return [table.getColumnHeader(c).name if table.getColumnHeader(c) else None for c in range(table.nColumns)]
+
+
+def spoken_cells(node, row):
+    """(header, shown text, what the cell says) of every cell of a row."""
+    table = node.queryTable()
+    cells = [table.getAccessibleAt(row, c) for c in range(table.nColumns)]
+    return [(h, cell.name, cell.description) for h, cell in zip(headers(node), cells)]
+
+
+def check_row(node, row, silent_address=None):
+    for header, shown, says in spoken_cells(node, row):
+        if header == "Name" and silent_address:
+            expected = "No answer from " + silent_address
+        elif header in ICON_WORDS:
+            expected = ICON_WORDS[header] if shown else ""
+        else:
+            expected = "%s: %s" % (header, shown) if shown else ""
+        e.check(says == expected, "the %s cell %r of row %d says %r, not %r" % (header, shown, row, says, expected))
+
+
 def main():
-    sim = e.Sim(servers=6, seed=7)
+    sim = e.Sim(servers=6, silent=20, seed=5)
     game = e.StandInGame()
     program = e.Portolan("-master", sim.master, game=game.path)
     try:
         frame = program.window()
         servers = e.server_list(frame)
         e.wait_for("the list to fill", lambda: servers.queryTable().nRows == 6)
+        e.check(headers(servers) == SERVER_HEADERS, "the server list's headers read %r" % headers(servers))
+        players = e.find(frame, pyatspi.ROLE_TABLE, "Players")
+        e.check(players is not None, "the player list is named")
+        e.check(players.queryTable().nRows == 0, "a player list before any selection")
+        e.check(headers(players) == PLAYER_HEADERS, "the empty player list's headers read %r" % headers(players))
+
+        known = {s["address"]: s for s in sim.servers()}
+        silent = sum(not s["answered"] for s in known.values())
+        e.wait_for("every answer", lambda: e.table_column(servers, "Name").count("noname") == silent)
+        for row, address in enumerate(e.table_column(servers, "Address")):
+            check_row(servers, row, None if known[address]["answered"] else address)
+        e.check(any(not s["answered"] for s in known.values()), "the network has a silent server")
+        e.check(any(s["password"] for s in known.values() if s["answered"]), "the network has a password server")
         # A server with players, so that the player list has rows.
         busy = next(s["address"] for s in sim.servers() if s["players"])
         e.select_server(servers, busy)
-        players = e.find(frame, pyatspi.ROLE_TABLE, "Players")
-        e.check(players is not None, "the player list is named")
         e.wait_for("the players of the selected server", lambda: players.queryTable().nRows > 0)
+        check_row(players, 0)
 
         settings_button = e.find(frame, pyatspi.ROLE_PUSH_BUTTON, "Settings")
         e.check(settings_button is not None, "the settings tool button reads as Settings")
@@ -58,8 +102,14 @@ def main():
 
         e.press("Portolan Alpha", "ctrl+comma")
         settings = program.window("Settings", pyatspi.ROLE_DIALOG)
-        e.check(e.find(settings, pyatspi.ROLE_TEXT, "Quake 3 Arena") is not None,
-                "the path box is named after its label")
+        path_box = e.find(settings, pyatspi.ROLE_TEXT, "Quake 3 Arena")
+        e.check(path_box is not None, "the path box is named after its label")
+        text = path_box.queryText()
+        # A screen reader reads the line of the caret, which stands at the end.
+        line = text.getTextAtOffset(text.characterCount - 1, pyatspi.TEXT_BOUNDARY_LINE_START)
+        e.check(line[0] == game.path, "the path box's line reads %r, not %r" % (line, game.path))
+        run = text.getAttributeRun(0, True)
+        e.check(tuple(run[1:3]) == (0, len(game.path)), "the path box's text runs %r" % (run,))
 
         before = program.printed()
         read_everything(program.application())

@@ -6,6 +6,7 @@ the accessibility bus (AT-SPI), keys and clicks through xdotool."""
 import faulthandler
 import json
 import os
+import pty
 import re
 import shutil
 import socket
@@ -249,23 +250,39 @@ class RawBus:
 
 class ScreenReader:
     """Debian's Orca in this session, speech off, what it would have spoken
-    written to its debug file."""
+    read from its debug output. That output goes to a terminal, the one kind
+    of file Orca writes line by line rather than in large blocks."""
 
     def __init__(self):
+        # The bus's registry, which the reader waits for, starts on the first request.
+        pyatspi.Registry.getDesktop(0).childCount
         self.folder = tempfile.mkdtemp(prefix="portolan-e2e-orca-")
-        self.log = os.path.join(self.folder, "debug.out")
+        self.terminal, self.reader_side = pty.openpty()
+        self.output = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._collect, daemon=True).start()
         self.process = subprocess.Popen(
             ["orca", "--disable", "speech", "--disable", "braille", "--disable", "main-window",
-             "--disable", "splash-window", "--user-prefs", self.folder, "--debug-file", self.log],
+             "--disable", "splash-window", "--user-prefs", self.folder, "--debug-file", os.ttyname(self.reader_side)],
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
-        wait_for("the screen reader to start", lambda: "ORCA: Startup complete" in self.read(), timeout=60)
+        wait_for("the screen reader to start", lambda: "ORCA: Startup complete" in self.read(), timeout=60,
+                 describe=lambda: "it ended with %r" % self.process.poll() if self.process.poll() is not None
+                 else "its last output: %r" % self.read()[-2000:])
+
+    def _collect(self):
+        while True:
+            try:
+                data = os.read(self.terminal, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.output.append(data.decode("utf-8", "replace").replace("\r\n", "\n"))
 
     def read(self):
-        try:
-            with open(self.log, errors="replace") as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+        with self.lock:
+            return "".join(self.output)
 
     def spoken(self):
         """Every utterance so far, in order."""
@@ -284,6 +301,8 @@ class ScreenReader:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        os.close(self.reader_side)
+        os.close(self.terminal)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

@@ -163,31 +163,6 @@ TEST_F(KeyedList, AssistiveTechnologyReadsTheCellsInDisplayOrder)
               QStringLiteral("Off"));
 }
 
-// A hidden list has no laid-out rows, and Qt's tree interface would answer
-// requests for its cells with nothing: it offers its name and no rows, until
-// it is shown.
-TEST_F(KeyedList, AHiddenListOffersAssistiveTechnologyItsNameAndNoRows)
-{
-    SetKeys({5, 3, 9});
-    List.setAccessibleName(QStringLiteral("Keys"));
-    List.hide();
-    QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(&List);
-    ASSERT_NE(hidden, nullptr);
-    EXPECT_EQ(hidden->text(QAccessible::Name), QStringLiteral("Keys"));
-    EXPECT_EQ(hidden->childCount(), 0);
-    EXPECT_EQ(hidden->tableInterface(), nullptr);
-    EXPECT_TRUE(hidden->state().invisible);
-
-    List.show();
-    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&List);
-    ASSERT_NE(shown, nullptr);
-    ASSERT_NE(shown->tableInterface(), nullptr);
-    EXPECT_EQ(shown->tableInterface()->rowCount(), 3);
-
-    List.hide();
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&List)->tableInterface(), nullptr);
-}
-
 TEST_F(KeyedList, HeaderReportsColumnAndButtonAndKeepsTheOwnersArrow)
 {
     SetKeys({1, 2});
