@@ -6,6 +6,7 @@
 #include "uri/uri.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -70,7 +71,42 @@ bool IsSwitchWithoutArgument(const QStringList& AArguments, const QString& ASwit
     return false;
 }
 
-std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
+QString PercentDecoded(const QString& AText)
+{
+    const auto hexAt = [&AText](qsizetype AIndex) {
+        if (AIndex >= AText.size())
+            return false;
+        const char16_t c = AText[AIndex].unicode();
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    const auto isEscape = [&](qsizetype AIndex) {
+        return AText[AIndex] == QLatin1Char('%') && hexAt(AIndex + 1) && hexAt(AIndex + 2);
+    };
+    QString result;
+    result.reserve(AText.size());
+    qsizetype i = 0;
+    while (i < AText.size()) {
+        if (!isEscape(i)) {
+            result += AText[i++];
+            continue;
+        }
+        // A character of several bytes is written as consecutive escapes,
+        // so each run is one piece of UTF-8.
+        QByteArray bytes;
+        for (; i < AText.size() && isEscape(i); i += 3)
+            bytes += char(AText.mid(i + 1, 2).toUInt(nullptr, 16));
+        // A leading byte-order mark is a character of the text like any other.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString piece = decoder.decode(bytes);
+        if (decoder.hasError())
+            return AText;
+        result += piece;
+    }
+    return result;
+}
+
+std::optional<TServerLink> ReadServerLink(const QString& ALink, QString& AProblem)
 {
     const TURI uri(ALink);
     const QString shown = DisplayLink(ALink);
@@ -83,24 +119,30 @@ std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem)
                        .arg(shown);
         return std::nullopt;
     }
-    if (uri.Host().isEmpty()) {
+    // Browsers and chat programs percent-encode what they find in a link.
+    TServerLink link{PercentDecoded(uri.Host()), 0, PercentDecoded(uri.Password())};
+    if (link.Host.isEmpty()) {
         AProblem = QCoreApplication::translate("CommandLine", "The server link \"%1\" names no server.").arg(shown);
         return std::nullopt;
     }
     // The game's command line is split at blanks, so a blank in the host
     // would hand the game arguments of the link's choosing.
-    if (std::any_of(uri.Host().begin(), uri.Host().end(), IsBlankOrControl)) {
+    if (std::any_of(link.Host.begin(), link.Host.end(), IsBlankOrControl)) {
         AProblem = QCoreApplication::translate("CommandLine",
                                                "The host of the server link \"%1\" holds a blank or a control character.")
                        .arg(shown);
         return std::nullopt;
     }
-    const std::optional<std::uint16_t> port = PortValue(uri.Port());
-    if (!port)
+    const QString port = PercentDecoded(uri.Port());
+    const std::optional<std::uint16_t> value = PortValue(port);
+    if (!value) {
         AProblem = QCoreApplication::translate("CommandLine",
                                                "The port \"%2\" of the server link \"%1\" is not a number from 1 to 65535.")
-                       .arg(shown, DisplayLink(uri.Port()));
-    return port;
+                       .arg(shown, DisplayLink(port));
+        return std::nullopt;
+    }
+    link.Port = *value;
+    return link;
 }
 
 std::optional<std::int32_t> QueryThreadCount(const QString& AText)

@@ -15,9 +15,23 @@ std::optional<QString> SwitchArgument(const QStringList& AArguments, const QStri
 // True when the first occurrence of ASwitch is the last argument.
 bool IsSwitchWithoutArgument(const QStringList& AArguments, const QString& ASwitch);
 
-// The port of a server link, when the link names a host and its port text
-// converts to 1 to 65535; otherwise AProblem says what is wrong with ALink.
-std::optional<std::uint16_t> LinkPort(const QString& ALink, QString& AProblem);
+// AText with every run of percent-escapes ("%" and two hex digits) read as
+// UTF-8. A "%" without two hex digits stays as it is; when a run is not
+// UTF-8, nothing of AText is decoded.
+QString PercentDecoded(const QString& AText);
+
+// What link mode joins: the parts of a server link, percent-decoded.
+struct TServerLink
+{
+    QString Host;
+    std::uint16_t Port = 0;
+    QString Password;
+};
+
+// The server of ALink, when the link names a host without blanks or control
+// characters and its port converts to 1 to 65535, both after decoding;
+// otherwise AProblem says what is wrong with ALink. The password is not judged.
+std::optional<TServerLink> ReadServerLink(const QString& ALink, QString& AProblem);
 
 // The most bulk-refresh workers that -threads may ask for.
 constexpr std::int32_t MaxQueryThreads = 1024;

@@ -3,7 +3,6 @@
 
 #include "forms/default_font.h"
 #include "forms/image_list.h"
-#include "forms/main_window.h"
 #include "platform/rwlock.h"
 #include "platform/start_program.h"
 #include "quake/server.h"
@@ -73,16 +72,16 @@ QString GameStartProblem(const QString& APath, const platform::TStartOutcome& AO
 
 } // namespace
 
-TFrmConnect::TFrmConnect(TFrmMain* AOwner, const QString& AHost, std::uint16_t APort, const QString& APassword)
-    : TFrmConnect(AOwner, AOwner->Servers->GetServer(AHost, APort, true), APassword)
+TFrmConnect::TFrmConnect(TConnectOwner AOwner, const QString& AHost, std::uint16_t APort, const QString& APassword)
+    : TFrmConnect(AOwner, AOwner.Servers->GetServer(AHost, APort, true), APassword)
 {
 }
 
-TFrmConnect::TFrmConnect(TFrmMain* AOwner, TQuakeServer* AServer, const QString& APassword)
+TFrmConnect::TFrmConnect(TConnectOwner AOwner, TQuakeServer* AServer, const QString& APassword)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                            | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Server(AServer)
-    , FOwner(AOwner)
+    , FOwner(std::move(AOwner))
 {
     setObjectName(QStringLiteral("FrmConnect"));
     setWindowTitle(tr("Connecting..."));
@@ -312,12 +311,13 @@ void TFrmConnect::StatusQueryDone()
 
 bool TFrmConnect::StartQuake()
 {
-    const QString path = FOwner->QuakePath;
+    const QString path = FOwner.QuakePath;
     // No shell: the parameters are split at blanks outside double quotes.
     const platform::TStartOutcome outcome = platform::StartProgram(
         path, QProcess::splitCommand(Server->GetCommandParams()), QFileInfo(path).absolutePath());
     if (outcome.Result != platform::TStartResult::Started) {
-        FOwner->GameNotStarted(GameStartProblem(path, outcome));
+        if (FOwner.OnGameNotStarted)
+            FOwner.OnGameNotStarted(GameStartProblem(path, outcome));
         return false;
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -4,14 +4,25 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class TFrmMain;
 class TQuakeServer;
+class TQuakeServerList;
+
+// What the window that starts a join lends the connect dialog.
+struct TConnectOwner
+{
+    // Where a server named by host and port is looked up, or added.
+    TQuakeServerList* Servers = nullptr;
+    QString QuakePath;
+    // Told why the game did not start; what follows is the owner's choice.
+    std::function<void(const QString& AProblem)> OnGameNotStarted;
+};
 
 // Joins one game server. The whole join runs inside the constructor: a
 // joinable server is joined at once without the dialog ever showing;
@@ -27,9 +38,9 @@ class TFrmConnect : public QDialog
 
 public:
     // Looks the server up in AOwner's list, adding it when it is not there.
-    TFrmConnect(TFrmMain* AOwner, const QString& AHost, std::uint16_t APort, const QString& APassword);
+    TFrmConnect(TConnectOwner AOwner, const QString& AHost, std::uint16_t APort, const QString& APassword);
     // A non-empty APassword replaces the server's stored one.
-    TFrmConnect(TFrmMain* AOwner, TQuakeServer* AServer, const QString& APassword);
+    TFrmConnect(TConnectOwner AOwner, TQuakeServer* AServer, const QString& APassword);
 
     // One evaluation of the server's state. Shows the dialog modally (and
     // returns when it has ended) unless it is already visible; a joinable
@@ -67,5 +78,5 @@ private:
     void CreateControls();
     void CenterOnDesktop();
 
-    TFrmMain* FOwner;
+    TConnectOwner FOwner;
 };

@@ -13,7 +13,6 @@
 #include "quake/address.h"
 #include "quake/server_list.h"
 #include "update/update.h"
-#include "uri/uri.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -277,24 +276,19 @@ void TFrmMain::Initialize()
     const std::optional<QString> link = SwitchArgument(FArguments, QStringLiteral("-url"));
     if (link && !IsSwitchWithoutArgument(FArguments, QStringLiteral("-url"))) {
         QString problem;
-        const std::optional<std::uint16_t> port = LinkPort(*link, problem);
-        if (!port) {
+        const std::optional<TServerLink> server = ReadServerLink(*link, problem);
+        if (!server) {
             Refuse(problem);
             return;
         }
-        const TURI uri(*link);
         // The game would read what follows a semicolon or a quote in its
         // command line as console commands of the link's choosing.
-        if (!TFrmConnect::IsSafePassword(uri.Password())) {
+        if (!TFrmConnect::IsSafePassword(server->Password)) {
             Refuse(tr("The password of the server link holds a double quote, a semicolon or a control "
                       "character, which the game would take for commands. Nothing was started."));
             return;
         }
-        FLinkMode = true;
-        new TFrmConnect(this, uri.Host(), *port, uri.Password());
-        // A game that could not start has closed the window with a failure status.
-        if (!FClosed)
-            close();
+        JoinLink(*server);
         return;
     }
 
@@ -355,14 +349,37 @@ void TFrmMain::Refuse(const QString& AProblem)
     close();
 }
 
+void TFrmMain::JoinLink(const TServerLink& ALink)
+{
+    // A link may be a new player's very first step, before any game is
+    // chosen: the settings are the way on, and a saved game joins again.
+    for (;;) {
+        auto problem = std::make_shared<QString>();
+        TConnectOwner owner = ConnectOwner();
+        owner.OnGameNotStarted = [problem](const QString& AProblem) { *problem = AProblem; };
+        new TFrmConnect(std::move(owner), ALink.Host, ALink.Port, ALink.Password);
+        if (problem->isEmpty()) {
+            close();
+            return;
+        }
+        ShowProblem(*problem);
+        if (!TFrmSettings::Create(this)) {
+            FExitCode = 1;
+            close();
+            return;
+        }
+    }
+}
+
 void TFrmMain::GameNotStarted(const QString& AProblem)
 {
-    if (FLinkMode) {
-        Refuse(AProblem);
-        return;
-    }
     ShowProblem(AProblem);
     TFrmSettings::Create(this);
+}
+
+TConnectOwner TFrmMain::ConnectOwner()
+{
+    return {Servers.get(), QuakePath, [this](const QString& AProblem) { GameNotStarted(AProblem); }};
 }
 
 bool TFrmMain::RegisterProtocol()

@@ -19,6 +19,8 @@ class QToolBar;
 class QToolButton;
 class TQuakeServer;
 class TQuakeServerList;
+struct TConnectOwner;
+struct TServerLink;
 
 // The main window: owner of the server list and of the one setting, the game
 // executable's path, and the frame around the three lists.
@@ -40,9 +42,12 @@ public:
     bool WriteSettings();
     void ExceptionHandler(QObject* ASender, std::exception_ptr AException);
 
-    // Says why the game did not start; then the browser opens the settings
-    // dialog, while link mode ends with a failure status.
+    // Says why the game of a join from the server list did not start, then
+    // opens the settings dialog.
     void GameNotStarted(const QString& AProblem);
+    // What a join from this window needs: the server list, the game, and
+    // GameNotStarted to hear of a game that did not start.
+    TConnectOwner ConnectOwner();
 
     // Whether the window has been closed, which ends the program, and with what status.
     bool IsClosed() const { return FClosed; }
@@ -155,11 +160,12 @@ private:
     void ShowProblem(const QString& AProblem);
     // Shows AProblem and closes the window with a failure status.
     void Refuse(const QString& AProblem);
+    // Joins the server of a link, then closes the window.
+    void JoinLink(const TServerLink& ALink);
 
     QStringList FArguments;
     QString FExecutable;
     bool FClosed = false;
-    bool FLinkMode = false;
     int FExitCode = 0;
     bool FHandlerInstalled = false;
     bool FSortPending = false;

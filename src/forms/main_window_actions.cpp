@@ -91,7 +91,7 @@ void TFrmMain::JoinServerExecute(QObject* /*ASender*/)
     if (!server)
         return;
     // The dialog frees itself; an empty password keeps the one stored on the server.
-    new TFrmConnect(this, server, QString());
+    new TFrmConnect(ConnectOwner(), server, QString());
 }
 
 void TFrmMain::SetFavourite(bool AFavourite)

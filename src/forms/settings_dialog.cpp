@@ -32,10 +32,11 @@ protected:
 
 } // namespace
 
-void TFrmSettings::Create(TFrmMain* AOwner)
+bool TFrmSettings::Create(TFrmMain* AOwner)
 {
     auto* dialog = new TFrmSettings(AOwner);
     dialog->FormCreate();
+    return dialog->result() == QDialog::Accepted;
 }
 
 TFrmSettings::TFrmSettings(TFrmMain* AOwner)

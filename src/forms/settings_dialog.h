@@ -15,9 +15,9 @@ class TFrmSettings : public QDialog
     Q_OBJECT
 
 public:
-    // Shows the dialog modally over AOwner and returns when it has been closed;
-    // the dialog then frees itself.
-    static void Create(TFrmMain* AOwner);
+    // Shows the dialog modally over AOwner and returns when it has been closed,
+    // true when it was closed by saving; the dialog then frees itself.
+    static bool Create(TFrmMain* AOwner);
 
     QLabel* LabelQuakePath = nullptr;
     QLineEdit* EditQuakePath = nullptr;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "forms/settings_file.h"
 #include "platform/desktop_names.h"
+#include "support/fake_game.h"
+#include "support/game_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,4 +177,33 @@ TEST_F(LinkOpen, GioOpenStartsExactlyTheProgramFromAFolderWithABlank)
     // In a GNOME session xdg-open hands the link to gio.
     EXPECT_EQ(Open({xdgOpen}, Environment(QStringLiteral("GNOME"))), expected) << "xdg-open in GNOME";
     EXPECT_FALSE(QFileInfo::exists(Recorded() + QStringLiteral(".wrong")));
+}
+
+// Browsers percent-encode a blank and an "@" in a link. The program that the
+// registered handler starts hands the game the password the link meant.
+TEST_F(LinkOpen, XdgOpenHandsTheGameAnEncodedPasswordDecoded)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        GTEST_SKIP() << "xdg-utils is not installed (scripts/install-deps)";
+
+    ASSERT_FALSE(StartProgramIn(Home.path() + QStringLiteral("/games/portolan")).isEmpty());
+    QTemporaryDir folder;
+    TFakeGame game(folder.path());
+    ASSERT_TRUE(game.Ready());
+    const QString settings = Data() + QStringLiteral("/Portolan/settings.dat");
+    ASSERT_TRUE(WriteSettingsFile(settings, game.Path()));
+    TFakeGameServer server(TFakeGameServer::TState{.NeedPass = true});
+
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    launcher.start(xdgOpen, {QStringLiteral("portolan://me:p%40ss%20x@127.0.0.1:%1/").arg(server.Port())});
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+    ASSERT_TRUE(game.WaitForStarts(1, 20000));
+    EXPECT_EQ(game.Starts()[0].Args.mid(6),
+              QStringList({QStringLiteral("+set"), QStringLiteral("password"), QStringLiteral("p@ss x"),
+                           QStringLiteral("+connect"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
 }

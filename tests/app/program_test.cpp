@@ -73,7 +73,7 @@ TEST_F(Program, AJoinableLinkStartsTheGameAndEndsTheProgram)
     EXPECT_EQ(starts[0].Args,
               QStringList({QStringLiteral("+set"), QStringLiteral("fs_game"), QStringLiteral("baseq3"),
                            QStringLiteral("+set"), QStringLiteral("com_hunkMegs"), QStringLiteral("128"),
-                           QStringLiteral("+set"), QStringLiteral("password"), QStringLiteral("open%20sesame"),
+                           QStringLiteral("+set"), QStringLiteral("password"), QStringLiteral("open sesame"),
                            QStringLiteral("+connect"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
     EXPECT_EQ(QFileInfo(settings).size(), 8 + 2 * game.Path().size());
     EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));

@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,8 +52,14 @@ protected:
         });
         TOnModal<TFrmSettings> onSettings([this](TFrmSettings* ADialog) {
             SettingsShown = true;
+            MessageBeforeSettings = Message;
             RefreshesBeforeSettingsClosed = RefreshAll->count();
-            ADialog->done(QDialog::Rejected);
+            if (GameToSave.isEmpty()) {
+                ADialog->done(QDialog::Rejected);
+                return;
+            }
+            ADialog->EditQuakePath->setText(GameToSave);
+            ADialog->ButtonSave->click();
         });
         Main->Initialize();
     }
@@ -68,6 +76,9 @@ protected:
     QString Message;
     Qt::TextFormat MessageFormat = Qt::AutoText;
     bool SettingsShown = false;
+    QString MessageBeforeSettings;
+    // What the settings dialog saves when it comes up; empty: it is closed.
+    QString GameToSave;
     int RefreshesBeforeSettingsClosed = -1;
 };
 
@@ -272,17 +283,38 @@ TEST_F(Startup, ALinkWhoseHostHoldsABlankOrAControlCharacterIsRefusedWithoutShow
     EXPECT_TRUE(game.Starts().empty());
 }
 
-// In link mode a game that cannot start ends the program with a failure
-// status after saying why; no settings dialog comes up.
-TEST_F(Startup, ALinkJoinWithoutAGameSaysSoAndEndsWithAFailureStatus)
+// A link may be a new player's first step, before any game is chosen: the
+// message says why the game did not start, then the settings dialog comes
+// up. A game saved there joins the link; closing it ends with a failure status.
+TEST_F(Startup, ALinkWithoutAGameOpensTheSettingsAndJoinsWithTheGameSavedThere)
 {
+    QTemporaryDir folder;
+    TFakeGame game(folder.path());
+    ASSERT_TRUE(game.Ready());
     TFakeGameServer server;
-    Start({QStringLiteral("-url"), QStringLiteral("portolan://127.0.0.1:%1").arg(server.Port())});
-    EXPECT_TRUE(Message.startsWith(QLatin1String("The game could not be started."))) << Message.toStdString();
-    EXPECT_FALSE(SettingsShown);
-    EXPECT_TRUE(Main->IsClosed());
-    EXPECT_NE(Main->ExitCode(), 0);
-    EXPECT_EQ(server.RequestCount(), 1);
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "closed");
+        Message.clear();
+        SettingsShown = false;
+        GameToSave = save ? game.Path() : QString();
+        Start({QStringLiteral("-url"), QStringLiteral("portolan://127.0.0.1:%1").arg(server.Port())});
+        EXPECT_TRUE(MessageBeforeSettings.startsWith(QLatin1String("The game could not be started. No game executable")))
+            << MessageBeforeSettings.toStdString();
+        EXPECT_TRUE(SettingsShown);
+        EXPECT_TRUE(Main->IsClosed());
+        EXPECT_EQ(Main->ExitCode(), save ? 0 : 1);
+        EXPECT_FALSE(Main->isVisible());
+        EXPECT_FALSE(Registered());
+        EXPECT_EQ(RefreshAll->count(), 0);
+        if (save) {
+            ASSERT_TRUE(game.WaitForStarts(1));
+        }
+        EXPECT_EQ(game.Starts().size(), save ? 1u : 0u);
+    }
+    ASSERT_EQ(game.Starts().size(), 1u);
+    EXPECT_EQ(game.Starts().back().Args.mid(6),
+              QStringList({QStringLiteral("+connect"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
+    EXPECT_EQ(QFileInfo(Xdg.SettingsFile()).size(), 8 + 2 * game.Path().size());
 }
 
 // The refusal quotes the link; markup in it must not turn into a live link.

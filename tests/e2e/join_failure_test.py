@@ -2,8 +2,8 @@
 """A join that cannot start the game says so: with no game chosen, a game
 that is gone or a file that is not executable, "Join server" on an answering
 server shows a message box, leaves the window as it is and opens the settings
-dialog; in link mode the program ends with a failure status after the box.
-A game that starts is joined as before and the window is minimised."""
+dialog (what a link does then is link_first_step_test.py's). A game that
+starts is joined as before and the window is minimised."""
 
 import os
 import stat
@@ -60,19 +60,6 @@ def main():
                 e.check(program.process.poll() is None, name + ": the program ended")
             finally:
                 program.stop()
-
-        # Link mode: the box, then the program ends with a failure status.
-        server = e.GameServer()
-        program = e.Portolan("-url", "portolan://" + server.address, game="")
-        try:
-            text = e.message_box(program.application())
-            e.check("No game executable is chosen" in text, "link mode: the box says %r" % text)
-            e.press("Portolan", "Return")
-            code = program.exit_code()
-            e.check(code != 0, "link mode without a game ended with status %d" % code)
-        finally:
-            program.stop()
-            server.stop()
 
         # A game that starts: joined, and the window is minimised.
         program = e.Portolan("-master", sim.master, game=game.path)

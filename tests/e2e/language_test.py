@@ -76,7 +76,7 @@ def check_language(language, variables, texts, sim, joinable):
         names = button_names(frame)
         for caption in ("Refresh all", "Join server", "Settings"):
             e.check(texts[caption] in names, say("no tool bar button %r among %r" % (texts[caption], names)))
-        table = e.wait_for(say("the server list"), lambda: e.find(frame, pyatspi.ROLE_TREE, texts["Servers"]))
+        table = e.wait_for(say("the server list"), lambda: e.find(frame, pyatspi.ROLE_TABLE, texts["Servers"]))
         e.check(headers(table) == texts["headers"], say("the headers %r" % headers(table)))
 
         # Joining without a game says why in a message box.

@@ -36,7 +36,7 @@ TEST_F(ConnectTest, APollThatCompletesAfterTheDialogEndedIsIgnored)
             },
             15000);
         const QPointer<TFrmConnect> dialog =
-            new TFrmConnect(Main.get(), QStringLiteral("127.0.0.1"), server.Port(), QString());
+            new TFrmConnect(Main->ConnectOwner(), QStringLiteral("127.0.0.1"), server.Port(), QString());
         EXPECT_TRUE(onShown.Ran());
         EXPECT_EQ(received.load(), 1) << "the poll is still waiting for its reply";
         if (destroyFirst) {

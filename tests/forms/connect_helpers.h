@@ -60,7 +60,7 @@ protected:
                     AOnShown(ADialog);
             },
             15000);
-        const QPointer<TFrmConnect> dialog = new TFrmConnect(Main.get(), QStringLiteral("127.0.0.1"), APort, APassword);
+        const QPointer<TFrmConnect> dialog = new TFrmConnect(Main->ConnectOwner(), QStringLiteral("127.0.0.1"), APort, APassword);
         ProcessDeferredDeletes();
         return dialog.isNull();
     }
