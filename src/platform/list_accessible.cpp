@@ -18,7 +18,7 @@ namespace {
 class TListAccessible;
 
 // What the header and the cells of a list share: they belong to the table
-// and have no object or children of their own.
+// and have no object of their own.
 class TPartAccessible : public QAccessibleInterface
 {
 public:

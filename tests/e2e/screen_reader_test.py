@@ -40,9 +40,10 @@ def main():
         table = servers.queryTable()
         name_column = e.table_column_index(servers, "Name")
 
-        # A click, then the arrow key: the new row is read with its column names.
+        # A click, then the arrow key: each new row is read with its column names.
+        since = len(reader.spoken())
         e.click(table.getAccessibleAt(0, name_column))
-        e.wait_for("the clicked row to be selected", lambda: table.isRowSelected(0))
+        reader.wait_spoken("the clicked row read out", says_row(row_words(servers, 0)), since)
         since = len(reader.spoken())
         e.press("Portolan Alpha", "Down")
         said = reader.wait_spoken("the row below read out", says_row(row_words(servers, 1)), since)
