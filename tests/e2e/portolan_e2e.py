@@ -55,6 +55,17 @@ def free_udp_port():
         return s.getsockname()[1]
 
 
+def end(process):
+    """Asks a process to end, and makes it end when it does not within 10 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Sim:
     """portolan-sim on loopback: a master and its game servers."""
 
@@ -212,13 +223,7 @@ class Portolan:
         return wait_for("the window " + title, lambda: find(self.application(), role, title))
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -294,13 +299,7 @@ class ScreenReader:
                         timeout=timeout, describe=lambda: "it said %r" % self.spoken()[since:])
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         os.close(self.reader_side)
         os.close(self.terminal)
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "keyed_list.h"
 #include "platform/accessible_text.h"
 #include "platform/virtual_list.h"
 
@@ -16,38 +17,18 @@ using platform::TVirtualList;
 
 namespace {
 
-// A shown list whose node k has key Keys[k]; column 0 shows the key, column 1
-// "node k"; it sorts by key.
-class AccessibleList : public testing::Test
+// A shown list of keys (see KeyedList) as assistive technology sees it.
+class AccessibleList : public KeyedList
 {
 protected:
     AccessibleList()
     {
-        List.SetColumns({{QStringLiteral("Key"), {}, {}, Qt::AlignLeft, 100, 60, TSortDirection::Ascending, true},
-                         {QStringLiteral("Off"), QStringLiteral("Hint"), {}, Qt::AlignLeft, 100, 40,
-                          TSortDirection::Descending, false}});
-        List.OnCompareNodes = [this](TVirtualList*, TNode A, TNode B, int, int& AResult) {
-            AResult = Keys[A] < Keys[B] ? -1 : Keys[A] > Keys[B] ? 1 : 0;
-        };
-        List.OnGetText = [this](TVirtualList*, TNode ANode, int AColumn) {
-            return AColumn == 0 ? QString::number(Keys[ANode]) : QStringLiteral("node %1").arg(ANode);
-        };
         List.resize(300, 200);
         List.show();
     }
 
-    void SetKeys(std::vector<int> AKeys)
-    {
-        Keys = std::move(AKeys);
-        List.SetRowCount(0);
-        List.SetRowCount(int(Keys.size()));
-    }
-
     QAccessibleInterface* View() { return QAccessible::queryAccessibleInterface(&List); }
     QAccessibleTableInterface* Table() { return View()->tableInterface(); }
-
-    std::vector<int> Keys;
-    TVirtualList List;
 };
 
 TEST_F(AccessibleList, CellsReadInDisplayOrderWithTheirColumns)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "keyed_list.h"
 #include "platform/virtual_list.h"
 
 #include <QAccessible>
@@ -19,45 +20,6 @@ using platform::TSortDirection;
 using platform::TVirtualList;
 
 namespace {
-
-// A list over AKeys: node k has key AKeys[k]; it compares and names rows by key.
-class KeyedList : public testing::Test
-{
-protected:
-    KeyedList()
-    {
-        List.SetColumns({{QStringLiteral("Key"), {}, {}, Qt::AlignLeft, 100, 60, TSortDirection::Ascending, true},
-                         {QStringLiteral("Off"), QStringLiteral("Hint"), {}, Qt::AlignLeft, 100, 40,
-                          TSortDirection::Descending, false}});
-        List.OnCompareNodes = [this](TVirtualList*, TNode A, TNode B, int, int& AResult) {
-            AResult = Keys[A] < Keys[B] ? -1 : Keys[A] > Keys[B] ? 1 : 0;
-        };
-        List.OnGetText = [this](TVirtualList*, TNode ANode, int AColumn) {
-            return AColumn == 0 ? QString::number(Keys[ANode]) : QStringLiteral("node %1").arg(ANode);
-        };
-        List.OnGetNodeWidth = [this](TVirtualList*, platform::TListCanvas&, TNode ANode, int, int& AWidth) {
-            AWidth = Keys[ANode];
-        };
-    }
-
-    void SetKeys(std::vector<int> AKeys)
-    {
-        Keys = std::move(AKeys);
-        List.SetRowCount(0);
-        List.SetRowCount(int(Keys.size()));
-    }
-
-    std::vector<TNode> Order() const
-    {
-        std::vector<TNode> order;
-        for (int i = 0; i < List.RowCount(); ++i)
-            order.push_back(List.NodeAt(i));
-        return order;
-    }
-
-    std::vector<int> Keys;
-    TVirtualList List;
-};
 
 TEST_F(KeyedList, MergeSortIsStableInBothDirections)
 {
