@@ -60,7 +60,8 @@ QString TReadOnlyLineAccessible::textAfterOffset(int AOffset, QAccessible::TextB
     return TextPiece(Text(), AOffset, AType, 1, AStart, AEnd);
 }
 
-QString TReadOnlyLineAccessible::textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart, int* AEnd) const
+QString TReadOnlyLineAccessible::textAtOffset(int AOffset, QAccessible::TextBoundaryType AType, int* AStart,
+                                             int* AEnd) const
 {
     return TextPiece(Text(), AOffset, AType, 0, AStart, AEnd);
 }

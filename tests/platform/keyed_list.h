@@ -13,9 +13,10 @@ class KeyedList : public testing::Test
 protected:
     KeyedList()
     {
-        List.SetColumns({{QStringLiteral("Key"), {}, {}, Qt::AlignLeft, 100, 60, platform::TSortDirection::Ascending, true},
+        using platform::TSortDirection;
+        List.SetColumns({{QStringLiteral("Key"), {}, {}, Qt::AlignLeft, 100, 60, TSortDirection::Ascending, true},
                          {QStringLiteral("Off"), QStringLiteral("Hint"), {}, Qt::AlignLeft, 100, 40,
-                          platform::TSortDirection::Descending, false}});
+                          TSortDirection::Descending, false}});
         List.OnCompareNodes = [this](platform::TVirtualList*, platform::TNode A, platform::TNode B, int,
                                      int& AResult) {
             AResult = Keys[A] < Keys[B] ? -1 : Keys[A] > Keys[B] ? 1 : 0;
