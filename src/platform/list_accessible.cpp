@@ -359,11 +359,12 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override { RowsGone(); }
 
-    // The table made for each list, for ListRowsGone.
+    // The table made for each list, for ListRowsGone. Never destroyed: a
+    // table may still go after the program's statics have.
     static std::map<const TVirtualList*, TListAccessible*>& Tables()
     {
-        static std::map<const TVirtualList*, TListAccessible*> tables;
-        return tables;
+        static auto* tables = new std::map<const TVirtualList*, TListAccessible*>;
+        return *tables;
     }
 
     // Cells follow their rows through any reordering; only the cells of rows
