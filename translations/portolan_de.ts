@@ -23,6 +23,34 @@
         <source>The port &quot;%2&quot; of the server link &quot;%1&quot; is not a number from 1 to 65535.</source>
         <translation>Der Port „%2“ des Server-Links „%1“ ist keine Zahl von 1 bis 65535.</translation>
     </message>
+    <message>
+        <source>Usage: portolan [-master HOST[:PORT]] [-threads N]
+       portolan -url LINK
+
+Browses the game servers that a master server lists, and joins them.
+
+  -master HOST[:PORT]  ask this master server (port %1 unless given) for this run
+  -threads N           refresh on N workers (1 to %2) for this run
+  -url LINK            join the server of a portolan:// link, then exit
+  --help               print this help and exit
+  --version            print the version and exit
+
+Switches are recognised in any letter case; other arguments are ignored.
+</source>
+        <translation>Aufruf: portolan [-master HOST[:PORT]] [-threads N]
+       portolan -url LINK
+
+Durchsucht die Spielserver, die ein Master-Server nennt, und tritt ihnen bei.
+
+  -master HOST[:PORT]  diesen Master-Server fragen (Port %1, wenn keiner angegeben ist), für diesen Lauf
+  -threads N           mit N Arbeitern (1 bis %2) aktualisieren, für diesen Lauf
+  -url LINK            dem Server eines portolan://-Links beitreten, dann beenden
+  --help               diese Hilfe ausgeben und beenden
+  --version            die Version ausgeben und beenden
+
+Schalter werden in jeder Groß- und Kleinschreibung erkannt; andere Argumente werden übergangen.
+</translation>
+    </message>
 </context>
 <context>
     <name>TFrmConnect</name>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/application.h"
+#include "forms/command_line.h"
 #include "forms/default_font.h"
 #include "forms/main_window.h"
 #include "forms/translations.h"
@@ -9,10 +10,31 @@
 #include <QFontDatabase>
 #include <QLocale>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// --help and --version answer on a terminal, also one without a display.
+int PrintInformation(int argc, char** argv, TInformation AInformation)
+{
+    QCoreApplication app(argc, argv);
+    InstallTranslations(app, QLocale::system().uiLanguages());
+    const QByteArray text = (AInformation == TInformation::Help ? UsageText() : VersionText()).toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const TInformation information = InformationRequest(arguments); information != TInformation::None)
+        return PrintInformation(argc, argv, information);
+
     TApplication app(argc, argv);
     // Qt shows no window by itself; Initialize shows the main window or never does.
     QApplication::setApplicationName(QStringLiteral("Portolan"));

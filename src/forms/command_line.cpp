@@ -10,6 +10,11 @@
 
 #include <algorithm>
 
+// Set by src/forms/CMakeLists.txt.
+#if !defined(PORTOLAN_MASTER_PORT) || !defined(PORTOLAN_VERSION)
+#error "PORTOLAN_MASTER_PORT and PORTOLAN_VERSION must be defined by the build"
+#endif
+
 namespace {
 
 std::optional<std::uint16_t> PortValue(const QString& AText)
@@ -151,4 +156,45 @@ std::optional<std::int32_t> QueryThreadCount(const QString& AText)
     if (!value || *value < 1 || *value > MaxQueryThreads)
         return std::nullopt;
     return value;
+}
+
+TInformation InformationRequest(const QStringList& AArguments)
+{
+    const QString valued[] = {QStringLiteral("-url"), QStringLiteral("-master"), QStringLiteral("-threads")};
+    for (qsizetype i = 0; i < AArguments.size(); ++i) {
+        const QString& argument = AArguments[i];
+        if (TCaseComparer::Equals(argument, QStringLiteral("--help")))
+            return TInformation::Help;
+        if (TCaseComparer::Equals(argument, QStringLiteral("--version")))
+            return TInformation::Version;
+        if (std::any_of(std::begin(valued), std::end(valued),
+                        [&](const QString& ASwitch) { return TCaseComparer::Equals(argument, ASwitch); }))
+            ++i;
+    }
+    return TInformation::None;
+}
+
+QString UsageText()
+{
+    return QCoreApplication::translate(
+               "CommandLine",
+               "Usage: portolan [-master HOST[:PORT]] [-threads N]\n"
+               "       portolan -url LINK\n"
+               "\n"
+               "Browses the game servers that a master server lists, and joins them.\n"
+               "\n"
+               "  -master HOST[:PORT]  ask this master server (port %1 unless given) for this run\n"
+               "  -threads N           refresh on N workers (1 to %2) for this run\n"
+               "  -url LINK            join the server of a portolan:// link, then exit\n"
+               "  --help               print this help and exit\n"
+               "  --version            print the version and exit\n"
+               "\n"
+               "Switches are recognised in any letter case; other arguments are ignored.\n")
+        .arg(PORTOLAN_MASTER_PORT)
+        .arg(MaxQueryThreads);
+}
+
+QString VersionText()
+{
+    return QStringLiteral("portolan " PORTOLAN_VERSION "\n");
 }

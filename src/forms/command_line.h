@@ -36,6 +36,17 @@ std::optional<TServerLink> ReadServerLink(const QString& ALink, QString& AProble
 // The most bulk-refresh workers that -threads may ask for.
 constexpr std::int32_t MaxQueryThreads = 1024;
 
+// What the command line asks to be printed instead of starting the program.
+enum class TInformation { None, Help, Version };
+
+// The first --help or --version among AArguments (ASCII letters compared
+// without case), leaving out the values of -url, -master and -threads.
+TInformation InformationRequest(const QStringList& AArguments);
+// The switches, as --help prints them.
+QString UsageText();
+// The program's name and version, as --version prints them.
+QString VersionText();
+
 // The worker count of a -threads switch: a decimal number from 1 to
 // MaxQueryThreads; nothing for any other text.
 std::optional<std::int32_t> QueryThreadCount(const QString& AText);

@@ -95,3 +95,44 @@ TEST_F(Program, BrowserModeRegistersItsOwnExecutableAtStart)
     EXPECT_TRUE(QString::fromUtf8(entry.readAll()).contains(expected)) << expected.toStdString();
     EXPECT_EQ(Process.state(), QProcess::Running);
 }
+
+// Asked for its switches or its version, the program answers on standard
+// output and ends: on a terminal without any display, where a window, and so
+// a start as the browser, could not even begin.
+TEST_F(Program, HelpAndVersionPrintAndExitWithoutADisplay)
+{
+    QProcessEnvironment environment = Process.processEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const struct
+    {
+        const char* Language;
+        QStringList Arguments;
+        QStringList Expected; // parts of the output
+    } cases[] = {
+        {"en", {QStringLiteral("--help")},
+         {QStringLiteral("Usage: portolan"), QStringLiteral("-master HOST[:PORT]"), QStringLiteral("-threads N"),
+          QStringLiteral("-url LINK"), QStringLiteral("--help"), QStringLiteral("--version")}},
+        {"en", {QStringLiteral("-master"), QStringLiteral("127.0.0.1"), QStringLiteral("--HELP")},
+         {QStringLiteral("Usage: portolan")}},
+        {"de", {QStringLiteral("--help")}, {QStringLiteral("Aufruf: portolan"), QStringLiteral("-threads N")}},
+        {"en", {QStringLiteral("--version")}, {QStringLiteral("portolan " PORTOLAN_VERSION "\n")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString() + " in " + c.Language);
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(c.Language));
+        Process.setProcessEnvironment(environment);
+        Process.setArguments(c.Arguments);
+        Process.start();
+        ASSERT_TRUE(Process.waitForFinished(20000));
+        EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Process.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(Process.readAllStandardOutput());
+        for (const QString& part : c.Expected)
+            EXPECT_TRUE(out.contains(part)) << part.toStdString() << " not in:\n" << out.toStdString();
+        EXPECT_TRUE(Process.readAllStandardError().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
+    EXPECT_FALSE(QFileInfo::exists(Data() + QStringLiteral("/Portolan")));
+}

@@ -39,3 +39,30 @@ TEST(PercentDecoded, DecodesRunsOfUtf8AndLeavesAnythingElseAsItIs)
     }
     EXPECT_EQ(PercentDecoded(QStringLiteral("\u00e9%41")), QStringLiteral("\u00e9A"));
 }
+
+// --help and --version are asked for anywhere, in any letter case, but a
+// value of another switch is that switch's, whatever it reads.
+TEST(InformationRequest, FindsTheFirstHelpOrVersionOutsideTheValuesOfSwitches)
+{
+    const struct
+    {
+        QStringList Arguments;
+        TInformation Expected;
+    } cases[] = {
+        {{}, TInformation::None},
+        {{QStringLiteral("--help")}, TInformation::Help},
+        {{QStringLiteral("--VERSION")}, TInformation::Version},
+        {{QStringLiteral("x"), QStringLiteral("--Help"), QStringLiteral("--version")}, TInformation::Help},
+        {{QStringLiteral("--version"), QStringLiteral("--help")}, TInformation::Version},
+        {{QStringLiteral("-master"), QStringLiteral("127.0.0.1"), QStringLiteral("--help")}, TInformation::Help},
+        {{QStringLiteral("-URL"), QStringLiteral("--help")}, TInformation::None},
+        {{QStringLiteral("-master"), QStringLiteral("--version")}, TInformation::None},
+        {{QStringLiteral("-threads"), QStringLiteral("--help"), QStringLiteral("--version")}, TInformation::Version},
+        {{QStringLiteral("-help"), QStringLiteral("-h"), QStringLiteral("help"), QStringLiteral("--helpme")},
+         TInformation::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(InformationRequest(c.Arguments), c.Expected);
+    }
+}
