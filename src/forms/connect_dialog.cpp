@@ -311,14 +311,19 @@ void TFrmConnect::StatusQueryDone()
 
 bool TFrmConnect::StartQuake()
 {
-    const QString path = FOwner.QuakePath;
-    // No shell: the parameters are split at blanks outside double quotes.
-    const platform::TStartOutcome outcome = platform::StartProgram(
-        path, QProcess::splitCommand(Server->GetCommandParams()), QFileInfo(path).absolutePath());
-    if (outcome.Result != platform::TStartResult::Started) {
-        if (FOwner.OnGameNotStarted)
-            FOwner.OnGameNotStarted(GameStartProblem(path, outcome));
-        return false;
+    for (;;) {
+        const QString path = FOwner.QuakePath;
+        // No shell: the parameters are split at blanks outside double quotes.
+        const platform::TStartOutcome outcome = platform::StartProgram(
+            path, QProcess::splitCommand(Server->GetCommandParams()), QFileInfo(path).absolutePath());
+        if (outcome.Result == platform::TStartResult::Started)
+            break;
+        // The join was decided, forced perhaps: a game chosen now goes on with it.
+        const std::optional<QString> chosen =
+            FOwner.OnGameNotStarted ? FOwner.OnGameNotStarted(GameStartProblem(path, outcome)) : std::nullopt;
+        if (!chosen)
+            return false;
+        FOwner.QuakePath = *chosen;
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)

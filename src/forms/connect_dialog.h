@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -20,8 +21,9 @@ struct TConnectOwner
     // Where a server named by host and port is looked up, or added.
     TQuakeServerList* Servers = nullptr;
     QString QuakePath;
-    // Told why the game did not start; what follows is the owner's choice.
-    std::function<void(const QString& AProblem)> OnGameNotStarted;
+    // Told why the game did not start; answers the game the player has chosen
+    // since, which the join then starts, or nothing to give the join up.
+    std::function<std::optional<QString>(const QString& AProblem)> OnGameNotStarted;
 };
 
 // Joins one game server. The whole join runs inside the constructor: a
@@ -47,7 +49,8 @@ public:
     // server ends the dialog with the result to connect.
     void TryConnect();
     // Starts the game for Server and minimises the program's windows; a game
-    // that cannot start is reported to the owner and nothing is minimised.
+    // that cannot start is reported to the owner, and tried again with the
+    // game it answers; given up, nothing is minimised.
     bool StartQuake();
 
     // Whether APassword may be handed to the game: a double quote, a semicolon

@@ -352,34 +352,31 @@ void TFrmMain::Refuse(const QString& AProblem)
 void TFrmMain::JoinLink(const TServerLink& ALink)
 {
     // A link may be a new player's very first step, before any game is
-    // chosen: the settings are the way on, and a saved game joins again.
-    for (;;) {
-        auto problem = std::make_shared<QString>();
-        TConnectOwner owner = ConnectOwner();
-        owner.OnGameNotStarted = [problem](const QString& AProblem) { *problem = AProblem; };
-        new TFrmConnect(std::move(owner), ALink.Host, ALink.Port, ALink.Password);
-        if (problem->isEmpty()) {
-            close();
-            return;
-        }
-        ShowProblem(*problem);
-        if (!TFrmSettings::Create(this)) {
-            FExitCode = 1;
-            close();
-            return;
-        }
-    }
+    // chosen: the settings are the way on, and closing them gives up.
+    bool givenUp = false;
+    TConnectOwner owner = ConnectOwner();
+    owner.OnGameNotStarted = [this, &givenUp](const QString& AProblem) {
+        const std::optional<QString> game = GameNotStarted(AProblem);
+        givenUp = !game;
+        return game;
+    };
+    new TFrmConnect(std::move(owner), ALink.Host, ALink.Port, ALink.Password);
+    if (givenUp)
+        FExitCode = 1;
+    close();
 }
 
-void TFrmMain::GameNotStarted(const QString& AProblem)
+std::optional<QString> TFrmMain::GameNotStarted(const QString& AProblem)
 {
     ShowProblem(AProblem);
-    TFrmSettings::Create(this);
+    if (!TFrmSettings::Create(this))
+        return std::nullopt;
+    return QuakePath;
 }
 
 TConnectOwner TFrmMain::ConnectOwner()
 {
-    return {Servers.get(), QuakePath, [this](const QString& AProblem) { GameNotStarted(AProblem); }};
+    return {Servers.get(), QuakePath, [this](const QString& AProblem) { return GameNotStarted(AProblem); }};
 }
 
 bool TFrmMain::RegisterProtocol()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -42,9 +43,9 @@ public:
     bool WriteSettings();
     void ExceptionHandler(QObject* ASender, std::exception_ptr AException);
 
-    // Says why the game of a join from the server list did not start, then
-    // opens the settings dialog.
-    void GameNotStarted(const QString& AProblem);
+    // Says why the game of a join did not start, then opens the settings
+    // dialog; the game saved there, or nothing when it was closed.
+    std::optional<QString> GameNotStarted(const QString& AProblem);
     // What a join from this window needs: the server list, the game, and
     // GameNotStarted to hear of a game that did not start.
     TConnectOwner ConnectOwner();

@@ -2,7 +2,9 @@
 """A server link as a new player's very first step, on a home where no game
 was ever chosen: the message says so, then the settings dialog comes up.
 Choosing the stand-in game there and saving joins the link's server; closing
-the dialog instead ends the program with status 1 and starts nothing."""
+the dialog instead ends the program with status 1 and starts nothing. A link
+to a full server, forced: the game saved in the settings joins at once,
+without waiting for a slot or a second force."""
 
 import time
 
@@ -63,6 +65,30 @@ def main():
             e.check(code == 0, "the join ended the program with status %d" % code)
         finally:
             program.stop()
+
+        full = e.GameServer(players=4, max_clients=4, name="Packed")
+        forced = e.StandInGame()
+        try:
+            program = e.Portolan("-url", "portolan://" + full.address)
+            try:
+                dialog = program.window("Packed", pyatspi.ROLE_DIALOG)
+                e.wait_for("the full message", lambda: any(
+                    "Server is full" in n.name for n in e.walk(dialog) if n.getRole() == pyatspi.ROLE_LABEL))
+                e.click(e.find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Force connect"))
+                settings = settings_after_message(program)
+                choose(program, settings, forced.path)
+                e.click(e.find(settings, pyatspi.ROLE_PUSH_BUTTON, "Save"))
+                started = forced.wait_started("the forced join to start the game")
+                e.check(("+connect\n%s\n" % full.address) in started, "the game was started with %r" % started)
+                code = program.exit_code()
+                e.check(code == 0, "the forced join ended the program with status %d" % code)
+                starts = forced.records().count("+connect\n")
+                e.check(starts == 1, "the game was started %d times" % starts)
+            finally:
+                program.stop()
+        finally:
+            full.stop()
+            forced.remove()
     finally:
         server.stop()
         game.remove()

@@ -110,6 +110,45 @@ TEST_F(ConnectTest, AGameThatCannotStartIsReportedAndTheSettingsFollow)
     EXPECT_TRUE(Game.Starts().empty());
 }
 
+// A join forced before any game was chosen goes on with the game saved in
+// the settings that follow, without waiting or forcing again; closing the
+// settings gives it up.
+TEST_F(ConnectTest, AForcedJoinGoesOnWithTheGameSavedInTheSettings)
+{
+    Main->show();
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved" : "closed");
+        TFakeGameServer server(TState{.Players = 4, .MaxClients = 4});
+        Main->QuakePath.clear();
+        Main->showNormal();
+        const int shownBefore = Shown.Count;
+        bool asked = false;
+        TOnModal<QMessageBox> onBox([](QMessageBox* ABox) { ABox->accept(); });
+        TOnModal<TFrmSettings> onSettings([&](TFrmSettings* ADialog) {
+            asked = true;
+            if (!save) {
+                ADialog->ButtonClose->click();
+                return;
+            }
+            ADialog->EditQuakePath->setText(Game.Path());
+            ADialog->ButtonSave->click();
+        });
+        EXPECT_TRUE(Join(server.Port(), QString(), [](TFrmConnect* ADialog) { ADialog->Button2->click(); }));
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Shown.Count - shownBefore, 1) << "the dialog came back";
+        if (save) {
+            ASSERT_TRUE(Game.WaitForStarts(1));
+            EXPECT_EQ(Game.Starts()[0].Args, Arguments(server.Port()));
+            EXPECT_TRUE(Main->isMinimized());
+        } else {
+            EXPECT_FALSE(Main->isMinimized());
+        }
+        EXPECT_EQ(server.RequestCount(), 1) << "the server was asked again";
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(Game.Starts().size(), 1u);
+}
+
 // What the open dialog shows for a server that cannot be joined yet, and
 // that every way of ending it without a join starts nothing.
 TEST_F(ConnectTest, AServerThatCannotBeJoinedShowsWhyAndCancellingStartsNothing)
