@@ -3,6 +3,7 @@
 
 #include "helper/helper.h"
 #include "platform/accessible_text.h"
+#include "platform/eliding_canvas.h"
 #include "platform/list_accessible.h"
 
 #include <QAbstractTableModel>
@@ -33,9 +34,14 @@ public:
     }
     QVariant data(const QModelIndex& AIndex, int ARole) const override
     {
-        if (ARole != Qt::DisplayRole || !AIndex.isValid())
+        if (!AIndex.isValid())
             return {};
-        return FList->CellText(AIndex.row(), AIndex.column());
+        if (ARole == Qt::DisplayRole)
+            return FList->CellText(AIndex.row(), AIndex.column());
+        // The whole text of a cell that shows only its start.
+        if (ARole == Qt::ToolTipRole && FList->IsNodeCut(FList->NodeAt(AIndex.row()), AIndex.column()))
+            return FList->CellText(AIndex.row(), AIndex.column());
+        return {};
     }
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
     {
@@ -453,13 +459,36 @@ void TVirtualList::PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOp
         return;
     APainter.save();
     APainter.setClipRect(cell);
-    APainter.setPen(AOption.palette.color(QPalette::Text));
     TPainterCanvas canvas(APainter, AOption.palette);
-    const QRect content = cell.adjusted(Margin, 0, -Margin, 0);
-    const int width = NodeWidth(canvas, node, column);
-    canvas.SetFont(font());
-    OnDrawNode(const_cast<TVirtualList*>(this), TPaintInfo{canvas, node, column, content, width, FColumns[column].Alignment});
+    DrawNode(canvas, node, column, cell, AOption.palette.color(QPalette::Text));
     APainter.restore();
+}
+
+bool TVirtualList::DrawNode(TListCanvas& ACanvas, TNode ANode, int AColumn, const QRect& ACell,
+                            const QColor& AColor) const
+{
+    if (!OnDrawNode || PositionOf(ANode) < 0 || AColumn < 0 || AColumn >= ColumnCount())
+        return false;
+    const QRect content = ACell.adjusted(Margin, 0, -Margin, 0);
+    TElidingCanvas canvas(ACanvas, content.x() + content.width());
+    const int width = NodeWidth(canvas, ANode, AColumn);
+    canvas.SetFont(font());
+    canvas.SetFontColor(RGBColor(AColor.red(), AColor.green(), AColor.blue()));
+    OnDrawNode(const_cast<TVirtualList*>(this),
+               TPaintInfo{canvas, ANode, AColumn, content, width, FColumns[AColumn].Alignment});
+    return canvas.Finish();
+}
+
+bool TVirtualList::IsNodeCut(TNode ANode, int AColumn) const
+{
+    const int position = PositionOf(ANode);
+    if (position < 0 || AColumn < 0 || AColumn >= ColumnCount())
+        return false;
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter, palette());
+    const QRect cell(0, 0, header()->sectionSize(AColumn), RowHeight);
+    return DrawNode(canvas, ANode, AColumn, cell, palette().color(QPalette::Text));
 }
 
 void TVirtualList::paintEvent(QPaintEvent* AEvent)

@@ -150,6 +150,12 @@ public:
 
     // The cell painting the list does itself; public for the delegate.
     void PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const;
+    // Draws the content of ANode's cell in AColumn, whose rectangle is ACell,
+    // on ACanvas with AColor as the text colour; a text that does not fit
+    // ends in an ellipsis. True when one was cut.
+    bool DrawNode(TListCanvas& ACanvas, TNode ANode, int AColumn, const QRect& ACell, const QColor& AColor) const;
+    // Whether the cell of ANode in AColumn shows less than its whole text.
+    bool IsNodeCut(TNode ANode, int AColumn) const;
     QString CellText(int APosition, int AColumn) const;
 
     // What assistive technology reads of a row's cell, and where it is on the

@@ -373,3 +373,48 @@ TEST_F(ServerView, CentredCellsRoundExactHalvesToEven)
 }
 
 } // namespace
+
+namespace {
+
+// A text wider than its column ends in an ellipsis inside the cell, in the
+// colour of the last glyph before it, and the cell's tooltip holds the whole
+// text; a text that fits is drawn whole and has no tooltip.
+TEST_F(ServerView, ATextWiderThanItsColumnEndsInAnEllipsisAndItsTooltipIsWhole)
+{
+    TQuakeServer& server = Add("long", "127.1.0", 43131);
+    AnswerStatus(server, "\\sv_hostname\\^1Euro ^2Legends ^3Insta #54, a name wider than its column"
+                         "\\mapname\\q3dm17\n", 20.0);
+    platform::TVirtualList* view = Main.ServerTreeView;
+    QHeaderView* header = view->header();
+    header->resizeSection(4, 200);
+    const QString address = QStringLiteral("127.1.0.test:43131");
+    const QString name = QStringLiteral("Euro Legends Insta #54, a name wider than its column");
+    const QString ellipsis = QStringLiteral("\u2026");
+    for (const int column : {10, 4}) {
+        SCOPED_TRACE(column);
+        const QRect cell(0, 0, header->sectionSize(column), platform::TVirtualList::RowHeight);
+        TRecordingListCanvas canvas;
+        EXPECT_TRUE(view->DrawNode(canvas, 0, column, cell, Qt::black));
+        const auto& drawn = canvas.Texts.Drawn;
+        ASSERT_GE(drawn.size(), 2u);
+        EXPECT_EQ(drawn.back().Text, ellipsis);
+        EXPECT_EQ(drawn.back().Color, drawn[drawn.size() - 2].Color) << "the ellipsis takes another colour";
+        QString shown;
+        for (std::size_t i = 0; i + 1 < drawn.size(); ++i)
+            shown += drawn[i].Text;
+        const QString whole = column == 10 ? address : name;
+        EXPECT_TRUE(whole.startsWith(shown) && shown.size() < whole.size()) << shown.toStdString();
+        for (const auto& text : drawn)
+            EXPECT_LE(text.X + canvas.TextWidth(text.Text), cell.right() + 1 - platform::TVirtualList::Margin);
+        EXPECT_EQ(view->model()->data(view->model()->index(0, column), Qt::ToolTipRole).toString(), whole);
+    }
+
+    const QRect wide(0, 0, 300, platform::TVirtualList::RowHeight);
+    TRecordingListCanvas canvas;
+    EXPECT_FALSE(view->DrawNode(canvas, 0, 10, wide, Qt::black));
+    ASSERT_EQ(canvas.Texts.Drawn.size(), 1u);
+    EXPECT_EQ(canvas.Texts.Drawn[0].Text, address);
+    EXPECT_FALSE(view->model()->data(view->model()->index(0, 7), Qt::ToolTipRole).isValid()) << "the map fits";
+}
+
+} // namespace
