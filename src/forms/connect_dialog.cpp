@@ -3,6 +3,7 @@
 
 #include "forms/default_font.h"
 #include "forms/image_list.h"
+#include "forms/text_fit.h"
 #include "platform/rwlock.h"
 #include "platform/start_program.h"
 #include "quake/server.h"
@@ -30,6 +31,9 @@ constexpr int ClientWidth = 425;
 constexpr int ClientHeight = 158;
 constexpr int PanelHeight = 61;
 constexpr int Margin = 16;
+constexpr int MessageTop = 64;
+// The least room between the message's last line and the button bar.
+constexpr int MessageGap = 8;
 constexpr int PollIntervalMs = 2000;
 constexpr int GateRetryMs = 10;
 
@@ -116,22 +120,23 @@ void TFrmConnect::CreateControls()
     LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
     LabelMessage->setFont(CalibriFont(16));
     LabelMessage->setTextFormat(Qt::PlainText);
-    LabelMessage->move(Margin, 64);
-    LabelMessage->resize(ClientWidth - 2 * Margin, LabelMessage->sizeHint().height());
+    // A translation may need more than the one line the English takes.
+    LabelMessage->setWordWrap(true);
+    LabelMessage->move(Margin, MessageTop);
     LabelMessage->hide();
 
     EditPassword = new QLineEdit(this);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
     EditPassword->setValidator(new TPasswordValidator(EditPassword));
-    EditPassword->setGeometry(Margin, 64, 200, 24);
+    EditPassword->setGeometry(Margin, MessageTop, 200, 24);
     EditPassword->hide();
 
     LabelPassword = new QLabel(tr("Server requires a password:"), this);
     LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
     LabelPassword->setBuddy(EditPassword);
     LabelPassword->adjustSize();
-    LabelPassword->move(Margin, 64 - LabelPassword->height() - 2);
+    LabelPassword->move(Margin, MessageTop - LabelPassword->height() - 2);
     LabelPassword->hide();
 
     Panel = new QFrame(this);
@@ -215,9 +220,9 @@ void TFrmConnect::TryConnect()
         LabelHeading->setText(
             tr("Connecting to %1 (%2ms)").arg(address, locale.toString(Server->Ping, 'f', 2)));
         LabelHeading->adjustSize();
-        const int needed = LabelHeading->width() + 2 * LabelHeading->x();
-        if (width() < needed)
-            setFixedSize(needed, ClientHeight);
+        // Wide enough for the heading with its ping, also when the state
+        // shows it without: the dialog never narrows.
+        FitContent();
 
         if (Server->IsUninitialized())
             state = TState::Querying;
@@ -265,6 +270,7 @@ void TFrmConnect::TryConnect()
         return;
     }
 
+    FitContent();
     if (isVisible())
         return;
     CenterOnDesktop();
@@ -273,6 +279,21 @@ void TFrmConnect::TryConnect()
     else
         Button2->setFocus();
     exec();
+}
+
+void TFrmConnect::FitContent()
+{
+    // The design's size is the least; the dialog grows, and never shrinks,
+    // to show the whole heading, message and buttons.
+    int width = std::max({this->width(), LabelHeading->width() + 2 * LabelHeading->x(),
+                          LabelPassword->width() + 2 * Margin, Panel->layout()->sizeHint().width()});
+    LabelMessage->resize(width - 2 * Margin, LabelHeight(*LabelMessage, width - 2 * Margin, 0));
+    int bottom = EditPassword->geometry().bottom() + 1;
+    if (LabelMessage->isVisibleTo(this))
+        bottom = std::max(bottom, LabelMessage->geometry().bottom() + 1);
+    const int height = std::max(this->height(), bottom + MessageGap + PanelHeight);
+    if (QSize(width, height) != size())
+        setFixedSize(width, height);
 }
 
 void TFrmConnect::CenterOnDesktop()

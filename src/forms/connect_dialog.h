@@ -79,6 +79,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitContent();
     void CenterOnDesktop();
 
     TConnectOwner FOwner;

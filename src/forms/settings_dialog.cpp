@@ -2,6 +2,7 @@
 #include "forms/settings_dialog.h"
 
 #include "forms/main_window.h"
+#include "forms/text_fit.h"
 #include "platform/accessible_text.h"
 
 #include <QAccessible>
@@ -12,9 +13,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
+constexpr int ClientWidth = 426;
+constexpr int ClientHeight = 161;
 constexpr int FolderButtonInset = 2;
+constexpr int ButtonTop = 120;
+constexpr int DesignButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int ButtonGap = 19;
+constexpr int RightMargin = 17;
+constexpr int LeftMargin = 16;
 
 // A read-only path box whose text is not selected when it takes the focus.
 class TPathEdit : public QLineEdit
@@ -46,7 +57,7 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
 {
     setObjectName(QStringLiteral("FrmSettings"));
     setWindowTitle(tr("Settings"));
-    setFixedSize(426, 161);
+    setFixedSize(ClientWidth, ClientHeight);
 
     LabelQuakePath = new QLabel(QStringLiteral("Quake 3 Arena"), this);
     LabelQuakePath->setObjectName(QStringLiteral("LabelQuakePath"));
@@ -82,12 +93,10 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
 
     ButtonSave = new QPushButton(tr("Save"), this);
     ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
-    ButtonSave->setGeometry(240, 120, 75, 25);
     connect(ButtonSave, &QPushButton::clicked, this, &TFrmSettings::ButtonSaveClick);
 
     ButtonClose = new QPushButton(tr("Close"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    ButtonClose->setGeometry(334, 120, 75, 25);
     ButtonClose->setDefault(true);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -113,6 +122,7 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
 void TFrmSettings::FormCreate()
 {
     setFont(QApplication::font());
+    PlaceButtons();
     EditQuakePath->setText(FOwner->QuakePath);
     ButtonClose->setFocus();
     // Client area on client area: Qt's own placement guesses the frame of a
@@ -121,6 +131,18 @@ void TFrmSettings::FormCreate()
     area.moveCenter(FOwner->geometry().center());
     setGeometry(area);
     exec();
+}
+
+void TFrmSettings::PlaceButtons()
+{
+    // At the design's places unless a caption needs more room: then the
+    // buttons widen and the dialog with them.
+    const int save = ButtonWidth(*ButtonSave, DesignButtonWidth);
+    const int close = ButtonWidth(*ButtonClose, DesignButtonWidth);
+    const int width = std::max(ClientWidth, LeftMargin + save + ButtonGap + close + RightMargin);
+    setFixedSize(width, ClientHeight);
+    ButtonClose->setGeometry(width - RightMargin - close, ButtonTop, close, ButtonHeight);
+    ButtonSave->setGeometry(ButtonClose->x() - ButtonGap - save, ButtonTop, save, ButtonHeight);
 }
 
 void TFrmSettings::FormClose()

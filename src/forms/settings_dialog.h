@@ -37,5 +37,7 @@ protected:
     void EditQuakePathRightButtonClick();
 
 private:
+    void PlaceButtons();
+
     TFrmMain* FOwner;
 };

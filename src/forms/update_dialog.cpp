@@ -4,6 +4,7 @@
 #include "forms/default_font.h"
 #include "forms/main_window.h"
 #include "forms/progress_bar.h"
+#include "forms/text_fit.h"
 #include "helper/helper.h"
 #include "platform/file_version.h"
 #include "platform/main_thread.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +30,17 @@ namespace {
 constexpr int ClientWidth = 473;
 constexpr int ClientHeight = 206;
 constexpr int PanelHeight = 61;
+constexpr int Margin = 16;
+constexpr int HeadingTop = 8;
+constexpr int HeadingHeight = 34;
+constexpr int MessageHeight = 44;
+constexpr int ProgressBarHeight = 17;
+constexpr int ProgressLabelHeight = 20;
+constexpr int ButtonTop = 16;
+constexpr int DesignButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int RightMargin = 14;
+constexpr int ButtonGap = 29;
 
 int ToBarValue(std::int64_t AValue)
 {
@@ -72,52 +85,46 @@ TFrmUpdate::TFrmUpdate(TFrmMain* AOwner, TUpdateTarget ATarget)
 
     LabelHeading = new QLabel(QStringLiteral("LabelHeading"), this);
     LabelHeading->setObjectName(QStringLiteral("LabelHeading"));
-    LabelHeading->setGeometry(16, 8, ClientWidth - 32, 34);
     LabelHeading->setFont(CalibriFont(22));
     LabelHeading->setForegroundRole(QPalette::Link);
+    LabelHeading->setWordWrap(true);
 
     LabelMessage = new QLabel(QStringLiteral("LabelMessage"), this);
     LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
-    LabelMessage->setGeometry(16, 49, ClientWidth - 32, 44);
     LabelMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelMessage->setWordWrap(true);
 
     ProgressBar = new TProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setAccessibleName(tr("Download progress"));
-    ProgressBar->setGeometry(16, 97, 441, 17);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
 
     LabelProgress = new QLabel(this);
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
     LabelProgress->setAccessibleName(tr("Download rate"));
-    LabelProgress->setGeometry(16, 117, 441, 20);
     LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("Panel"));
-    Panel->setGeometry(0, ClientHeight - PanelHeight, ClientWidth, PanelHeight);
     Panel->setBackgroundRole(QPalette::Window);
     Panel->setAutoFillBackground(true);
-    auto* bevel = new QFrame(Panel);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(0, 0, ClientWidth, 2);
+    FBevel = new QFrame(Panel);
+    FBevel->setFrameShape(QFrame::HLine);
+    FBevel->setFrameShadow(QFrame::Sunken);
 
     ButtonUpdate = new QPushButton(tr("Update", "button"), Panel);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
-    ButtonUpdate->setGeometry(280, 16, 75, 25);
     ButtonUpdate->hide();
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrmUpdate::ButtonUpdateClick);
 
     ButtonClose = new QPushButton(tr("Close"), Panel);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    ButtonClose->setGeometry(384, 16, 75, 25);
     ButtonClose->setDefault(true);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
+    FitContent();
 }
 
 TFrmUpdate::~TFrmUpdate()
@@ -130,6 +137,7 @@ void TFrmUpdate::FormCreate()
     setFont(QApplication::font());
     LabelProgress->setForegroundRole(QPalette::Dark);
     LabelProgress->clear();
+    FitContent();
     Update = std::make_unique<TUpdate>(FTarget.Version, FOwner->FirstTime, FTarget.BaseURL);
     Update->GetUpdateInfoAsync([this] { UpdateQuery(); });
 }
@@ -139,13 +147,7 @@ void TFrmUpdate::UpdateQuery()
     // A check that ends while the program shuts down must not hold it up with a dialog.
     const bool shuttingDown = FOwner->IsClosed() || platform::ApplicationTerminated();
     if (!shuttingDown && Update->UpdateVersion() > Update->ClientVersion()) {
-        LabelHeading->setText(tr("New Update is available"));
-        if (!IsDirectoryWritable(QFileInfo(FTarget.Executable).absolutePath())) {
-            LabelMessage->setText(tr("But you don't have write permission to the application directory."));
-        } else {
-            LabelMessage->setText(tr("Do you want to update?"));
-            ButtonUpdate->show();
-        }
+        ShowOffer(IsDirectoryWritable(QFileInfo(FTarget.Executable).absolutePath()));
         if (QScreen* desktop = screen())
             move(desktop->availableGeometry().center() - rect().center());
         exec();
@@ -159,10 +161,58 @@ void TFrmUpdate::UpdateQuery()
         FormClose();
 }
 
-void TFrmUpdate::ButtonUpdateClick()
+void TFrmUpdate::ShowOffer(bool AWritable)
+{
+    LabelHeading->setText(tr("New Update is available"));
+    if (!AWritable) {
+        LabelMessage->setText(tr("But you don't have write permission to the application directory."));
+    } else {
+        LabelMessage->setText(tr("Do you want to update?"));
+        ButtonUpdate->show();
+    }
+    FitContent();
+}
+
+void TFrmUpdate::ShowProgress()
 {
     ButtonUpdate->setEnabled(false);
     LabelMessage->setText(tr("Download in progress..."));
+    FitContent();
+}
+
+void TFrmUpdate::ShowSuccess()
+{
+    LabelHeading->setText(tr("Update successful!"));
+    LabelMessage->setText(tr("Portolan will now restart."));
+    FitContent();
+}
+
+void TFrmUpdate::FitContent()
+{
+    // The design's places unless a text needs more room: sentences wrap and
+    // push what is below them down, captions widen their buttons, and the
+    // dialog grows to hold it all.
+    const int update = ButtonWidth(*ButtonUpdate, DesignButtonWidth);
+    const int close = ButtonWidth(*ButtonClose, DesignButtonWidth);
+    const int width = std::max(ClientWidth, Margin + update + ButtonGap + close + RightMargin);
+    const int inner = width - 2 * Margin;
+    LabelHeading->setGeometry(Margin, HeadingTop, inner, LabelHeight(*LabelHeading, inner, HeadingHeight));
+    LabelMessage->setGeometry(Margin, LabelHeading->geometry().bottom() + 8, inner,
+                              LabelHeight(*LabelMessage, inner, MessageHeight));
+    ProgressBar->setGeometry(Margin, LabelMessage->geometry().bottom() + 5, inner, ProgressBarHeight);
+    LabelProgress->setGeometry(Margin, ProgressBar->geometry().bottom() + 4, inner,
+                               std::max(ProgressLabelHeight, LabelProgress->sizeHint().height()));
+    const int height = std::max(ClientHeight, LabelProgress->geometry().bottom() + 9 + PanelHeight);
+    setFixedSize(width, height);
+    Panel->setGeometry(0, height - PanelHeight, width, PanelHeight);
+    FBevel->setGeometry(0, 0, width, 2);
+    ButtonClose->setGeometry(width - RightMargin - close, ButtonTop, close, ButtonHeight);
+    ButtonUpdate->setGeometry(ButtonClose->x() - ButtonGap - update, ButtonTop, update, ButtonHeight);
+}
+
+void TFrmUpdate::ButtonUpdateClick()
+{
+    ShowProgress();
     const QString download = GetDownloadFileName(FTarget.Executable);
     QFile::remove(download);
     FDownloadPending = true;
@@ -196,8 +246,7 @@ void TFrmUpdate::DownloadFinished()
         return;
     }
     UpdateCompleted = true;
-    LabelHeading->setText(tr("Update successful!"));
-    LabelMessage->setText(tr("Portolan will now restart."));
+    ShowSuccess();
 }
 
 void TFrmUpdate::ShowFailure()
@@ -209,6 +258,7 @@ void TFrmUpdate::ShowFailure()
     if (ProgressBar->maximum() <= 0)
         ProgressBar->setMaximum(1);
     ProgressBar->setValue(ProgressBar->maximum());
+    FitContent();
 }
 
 void TFrmUpdate::keyPressEvent(QKeyEvent* AEvent)

@@ -50,6 +50,13 @@ public:
 
     bool IsUpdateCompleted() const { return UpdateCompleted; }
 
+    // The dialog's states. A newer build is there: offered when the
+    // program's folder is writable.
+    void ShowOffer(bool AWritable);
+    void ShowProgress();
+    void ShowSuccess();
+    void ShowFailure();
+
     std::unique_ptr<TUpdate> Update;
 
     QLabel* LabelHeading = nullptr;
@@ -73,8 +80,10 @@ protected:
     void DownloadFinished();
 
 private:
-    void ShowFailure();
+    // Places the controls so that every text shows whole.
+    void FitContent();
 
+    QFrame* FBevel = nullptr;
     TFrmMain* FOwner;
     TUpdateTarget FTarget;
     bool UpdateCompleted = false;

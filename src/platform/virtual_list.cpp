@@ -186,8 +186,12 @@ void TVirtualList::SetColumns(const std::vector<TVirtualColumn>& AColumns)
     FModel->beginResetModel();
     FColumns = AColumns;
     FModel->endResetModel();
-    for (int i = 0; i < ColumnCount(); ++i)
-        header()->resizeSection(i, FColumns[i].Width);
+    // A translated header may need more than the design's width; a column
+    // with an icon shows the icon and not its text.
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const int width = FColumns[i].Width;
+        header()->resizeSection(i, FColumns[i].Icon.isNull() ? std::max(width, header()->sectionSizeHint(i)) : width);
+    }
 }
 
 void TVirtualList::SetEmptyListMessage(const QString& AText)
