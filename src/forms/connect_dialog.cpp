@@ -3,6 +3,7 @@
 
 #include "forms/default_font.h"
 #include "forms/image_list.h"
+#include "forms/left_to_right.h"
 #include "platform/rwlock.h"
 #include "platform/start_program.h"
 #include "quake/server.h"
@@ -213,7 +214,7 @@ void TFrmConnect::TryConnect()
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         LabelHeading->setText(
-            tr("Connecting to %1 (%2ms)").arg(address, locale.toString(Server->Ping, 'f', 2)));
+            tr("Connecting to %1 (%2ms)").arg(LeftToRight(address), locale.toString(Server->Ping, 'f', 2)));
         LabelHeading->adjustSize();
         const int needed = LabelHeading->width() + 2 * LabelHeading->x();
         if (width() < needed)
@@ -231,7 +232,7 @@ void TFrmConnect::TryConnect()
             state = TState::Joinable;
 
         if (state == TState::Querying) {
-            LabelHeading->setText(tr("Connecting to %1").arg(address));
+            LabelHeading->setText(tr("Connecting to %1").arg(LeftToRight(address)));
             LabelHeading->adjustSize();
         }
     }
