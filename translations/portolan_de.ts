@@ -16,8 +16,8 @@
         <translation>Der Server-Link „%1“ nennt keinen Server.</translation>
     </message>
     <message>
-        <source>The host of the server link &quot;%1&quot; holds a blank or a control character.</source>
-        <translation>Der Host des Server-Links „%1“ enthält ein Leerzeichen oder ein Steuerzeichen.</translation>
+        <source>The host of the server link &quot;%1&quot; is not a host name or an IPv4 address: only letters, digits, &quot;-&quot; and &quot;.&quot; may stand there.</source>
+        <translation>Der Host des Server-Links „%1“ ist kein Hostname und keine IPv4-Adresse: Dort dürfen nur Buchstaben, Ziffern, „-“ und „.“ stehen.</translation>
     </message>
     <message>
         <source>The port &quot;%2&quot; of the server link &quot;%1&quot; is not a number from 1 to 65535.</source>
@@ -204,6 +204,10 @@ Bitte senden Sie einen Fehlerbericht mit genauen Schritten, um den Fehler nachzu
     <message>
         <source>The password of the server link holds a double quote, a semicolon or a control character, which the game would take for commands. Nothing was started.</source>
         <translation>Das Passwort des Server-Links enthält ein doppeltes Anführungszeichen, ein Semikolon oder ein Steuerzeichen, die das Spiel als Befehle lesen würde. Es wurde nichts gestartet.</translation>
+    </message>
+    <message>
+        <source>The password of the server link holds a &quot;+&quot;, which the game&apos;s command line cannot carry. Nothing was started.</source>
+        <translation>Das Passwort des Server-Links enthält ein „+“, das die Befehlszeile des Spiels nicht weitergeben kann. Es wurde nichts gestartet.</translation>
     </message>
     <message>
         <source>The master server &quot;%1&quot; is not a host with an optional port from 1 to 65535.</source>

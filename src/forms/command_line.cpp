@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/command_line.h"
 
+#include "forms/left_to_right.h"
 #include "quake/integer_text.h"
 #include "quake/server.h"
 #include "uri/uri.h"
@@ -25,35 +26,71 @@ std::optional<std::uint16_t> PortValue(const QString& AText)
     return std::uint16_t(*value);
 }
 
-bool IsBlankOrControl(QChar AChar)
+// A DNS name or an IPv4 address: what the game can connect to. An "@" of the
+// password, a port, commands or characters that reorder the text around them
+// are no part of one.
+bool IsHostName(const QString& AHost)
 {
-    return AChar.isSpace() || AChar.category() == QChar::Other_Control;
+    return !AHost.isEmpty() && std::all_of(AHost.begin(), AHost.end(), [](QChar AChar) {
+        const char16_t c = AChar.unicode();
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+               c == u'.';
+    });
 }
 
-// ALink as a refusal may quote it: the password of its user part masked,
-// control characters made visible. The user part is found as TURI finds it.
-QString DisplayLink(const QString& ALink)
+// Where a link's user name and password may stand, whatever else it holds:
+// from after the scheme's "//" (or its ":") to the last "@".
+struct TSecretRange
 {
-    QString text = ALink;
-    const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    if (scheme >= 0) {
-        const qsizetype start = scheme + 3;
-        qsizetype end = text.size();
-        for (QChar delimiter : {QLatin1Char('?'), QLatin1Char('/')}) {
-            const qsizetype at = text.indexOf(delimiter, start);
-            if (at >= 0 && at < end)
-                end = at;
-        }
-        const qsizetype at = text.indexOf(QLatin1Char('@'), start);
-        const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
-        if (at >= 0 && at < end && colon >= 0 && colon < at && at > colon + 1)
-            text.replace(colon + 1, at - colon - 1, QStringLiteral("********"));
-    }
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
+    qsizetype Start = 0;
+    qsizetype End = 0;
+};
+
+TSecretRange SecretRange(const QString& ALink)
+{
+    const qsizetype colon = ALink.indexOf(QLatin1Char(':'));
+    qsizetype start = 0;
+    if (colon >= 0)
+        start = ALink.mid(colon, 3) == QLatin1String("://") ? colon + 3 : colon + 1;
+    const qsizetype at = ALink.lastIndexOf(QLatin1Char('@'));
+    return at > start ? TSecretRange{start, at} : TSecretRange{start, start};
+}
+
+const QString Masked = QStringLiteral("********");
+
+// AText as a refusal may quote it: control and format characters, which
+// would break or reorder the sentence, made visible.
+QString Displayed(QString AText)
+{
+    for (QChar& c : AText) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             c = QChar::ReplacementCharacter;
     }
-    return text;
+    return AText;
+}
+
+// ALink as a refusal may quote it, without its user part and password.
+QString DisplayLink(const QString& ALink)
+{
+    const TSecretRange secret = SecretRange(ALink);
+    QString text = ALink;
+    if (secret.End > secret.Start)
+        text.replace(secret.Start, secret.End - secret.Start, Masked);
+    return LeftToRight(Displayed(text));
+}
+
+// The port of ALink as a refusal may quote it. The port ends the server part,
+// which a "/" or "?" in a password can cut short; then it is the password's.
+QString DisplayPort(const QString& ALink, const QString& APort)
+{
+    const qsizetype start = ALink.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = ALink.size();
+    for (QChar delimiter : {QLatin1Char('?'), QLatin1Char('/')}) {
+        const qsizetype at = ALink.indexOf(delimiter, start);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    return end - APort.size() < SecretRange(ALink).End ? Masked : Displayed(PercentDecoded(APort));
 }
 
 } // namespace
@@ -130,20 +167,18 @@ std::optional<TServerLink> ReadServerLink(const QString& ALink, QString& AProble
         AProblem = QCoreApplication::translate("CommandLine", "The server link \"%1\" names no server.").arg(shown);
         return std::nullopt;
     }
-    // The game's command line is split at blanks, so a blank in the host
-    // would hand the game arguments of the link's choosing.
-    if (std::any_of(link.Host.begin(), link.Host.end(), IsBlankOrControl)) {
+    if (!IsHostName(link.Host)) {
         AProblem = QCoreApplication::translate("CommandLine",
-                                               "The host of the server link \"%1\" holds a blank or a control character.")
+                                               "The host of the server link \"%1\" is not a host name or an IPv4 "
+                                               "address: only letters, digits, \"-\" and \".\" may stand there.")
                        .arg(shown);
         return std::nullopt;
     }
-    const QString port = PercentDecoded(uri.Port());
-    const std::optional<std::uint16_t> value = PortValue(port);
+    const std::optional<std::uint16_t> value = PortValue(PercentDecoded(uri.Port()));
     if (!value) {
         AProblem = QCoreApplication::translate("CommandLine",
                                                "The port \"%2\" of the server link \"%1\" is not a number from 1 to 65535.")
-                       .arg(shown, DisplayLink(port));
+                       .arg(shown, DisplayPort(ALink, uri.Port()));
         return std::nullopt;
     }
     link.Port = *value;

@@ -28,9 +28,10 @@ struct TServerLink
     QString Password;
 };
 
-// The server of ALink, when the link names a host without blanks or control
-// characters and its port converts to 1 to 65535, both after decoding;
-// otherwise AProblem says what is wrong with ALink. The password is not judged.
+// The server of ALink, when the link names a DNS name or IPv4 address and its
+// port converts to 1 to 65535, both after decoding; otherwise AProblem says
+// what is wrong with ALink, quoting it without its user part and password.
+// The password is not judged.
 std::optional<TServerLink> ReadServerLink(const QString& ALink, QString& AProblem);
 
 // The most bulk-refresh workers that -threads may ask for.

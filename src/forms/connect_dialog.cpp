@@ -3,6 +3,7 @@
 
 #include "forms/default_font.h"
 #include "forms/image_list.h"
+#include "forms/left_to_right.h"
 #include "forms/text_fit.h"
 #include "platform/rwlock.h"
 #include "platform/start_program.h"
@@ -218,7 +219,7 @@ void TFrmConnect::TryConnect()
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         LabelHeading->setText(
-            tr("Connecting to %1 (%2ms)").arg(address, locale.toString(Server->Ping, 'f', 2)));
+            tr("Connecting to %1 (%2ms)").arg(LeftToRight(address), locale.toString(Server->Ping, 'f', 2)));
         LabelHeading->adjustSize();
         // Wide enough for the heading with its ping, also when the state
         // shows it without: the dialog never narrows.
@@ -236,7 +237,7 @@ void TFrmConnect::TryConnect()
             state = TState::Joinable;
 
         if (state == TState::Querying) {
-            LabelHeading->setText(tr("Connecting to %1").arg(address));
+            LabelHeading->setText(tr("Connecting to %1").arg(LeftToRight(address)));
             LabelHeading->adjustSize();
         }
     }

@@ -288,6 +288,12 @@ void TFrmMain::Initialize()
                       "character, which the game would take for commands. Nothing was started."));
             return;
         }
+        // The game's command line cannot carry a "+": it would join with another password.
+        if (server->Password.contains(QLatin1Char('+'))) {
+            Refuse(tr("The password of the server link holds a \"+\", which the game's command line cannot "
+                      "carry. Nothing was started."));
+            return;
+        }
         JoinLink(*server);
         return;
     }

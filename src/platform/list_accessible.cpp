@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -24,7 +26,9 @@ class TPartAccessible : public QAccessibleInterface
 public:
     explicit TPartAccessible(TListAccessible* ATable) : FTable(ATable) {}
 
-    QAccessibleTableInterface* NoTable() const;
+    // The bridge takes any object with a cell interface for a table too, and
+    // follows the table it is given: a cell offers one without rows or columns.
+    void* CellInterface(QAccessibleTableCellInterface* ACell, QAccessible::InterfaceType AType) const;
 
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
@@ -85,14 +89,7 @@ public:
     {
         return AChild && FWords && AChild == QAccessible::accessibleInterface(FWords) ? 0 : -1;
     }
-    void* interface_cast(QAccessible::InterfaceType AType) override
-    {
-        switch (AType) {
-        case QAccessible::TableCellInterface: return static_cast<QAccessibleTableCellInterface*>(this);
-        case QAccessible::TableInterface: return NoTable();
-        default: return nullptr;
-        }
-    }
+    void* interface_cast(QAccessible::InterfaceType AType) override { return CellInterface(this, AType); }
 
     bool isSelected() const override;
     QList<QAccessibleInterface*> columnHeaderCells() const override;
@@ -160,10 +157,7 @@ public:
         state.invisible = true;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType AType) override
-    {
-        return AType == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
-    }
+    void* interface_cast(QAccessible::InterfaceType AType) override { return CellInterface(this, AType); }
 
     bool isSelected() const override { return false; }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
@@ -178,9 +172,8 @@ private:
     int FColumn;
 };
 
-// The table that a cell answers for when table requests are sent to the
-// cell itself: the bridge takes any object with a cell interface for a table
-// and follows the table it is given. It has no rows and no columns.
+// The table that cells, the empty cell too, answer for when table requests
+// are sent to the cell itself. It has no rows and no columns.
 class TNoTable : public QAccessibleTableInterface
 {
 public:
@@ -368,15 +361,24 @@ public:
     }
 
     // Cells follow their rows through any reordering; only the cells of rows
-    // and columns that are gone go with them.
+    // and columns that are gone go with them. Rows go from the end, so their
+    // cells are the tail of the map: a change costs what it removes, however
+    // many cells a reader holds.
     void RowsGone()
     {
-        std::erase_if(FCells, [this](const auto& AEntry) {
-            const bool gone = !HasNode(AEntry.first.first) || !HasColumn(AEntry.first.second);
-            if (gone)
-                QAccessible::deleteAccessibleInterface(AEntry.second);
-            return gone;
-        });
+        const auto release = [](const auto& AEntry) { QAccessible::deleteAccessibleInterface(AEntry.second); };
+        const auto gone = FCells.lower_bound(std::pair(TNode(Rows()), std::numeric_limits<int>::min()));
+        std::for_each(gone, FCells.end(), release);
+        FCells.erase(gone, FCells.end());
+        if (Columns() != FCellColumns) {
+            std::erase_if(FCells, [&](const auto& AEntry) {
+                const bool columnGone = !HasColumn(AEntry.first.second);
+                if (columnGone)
+                    release(AEntry);
+                return columnGone;
+            });
+            FCellColumns = Columns();
+        }
     }
 
 private:
@@ -396,6 +398,7 @@ private:
 
     QPointer<TVirtualList> FList;
     mutable std::map<std::pair<TNode, int>, QAccessible::Id> FCells;
+    int FCellColumns = 0;
     mutable std::map<int, QAccessible::Id> FHeaders;
     mutable std::map<int, QAccessible::Id> FNoCells;
     mutable TNoTable FNoTable;
@@ -406,9 +409,13 @@ QAccessibleInterface* TNoTable::cellAt(int, int) const
     return FTable->NoCell(-1);
 }
 
-QAccessibleTableInterface* TPartAccessible::NoTable() const
+void* TPartAccessible::CellInterface(QAccessibleTableCellInterface* ACell, QAccessible::InterfaceType AType) const
 {
-    return FTable->NoTable();
+    switch (AType) {
+    case QAccessible::TableCellInterface: return ACell;
+    case QAccessible::TableInterface: return FTable->NoTable();
+    default: return nullptr;
+    }
 }
 
 QWindow* TPartAccessible::window() const

@@ -212,6 +212,12 @@ TEST_F(Startup, ALinkWhosePasswordCouldRunCommandsIsRefusedAndStartsNothing)
         EXPECT_TRUE(Main->IsClosed());
         EXPECT_NE(Main->ExitCode(), 0);
     }
+    // The game's command line drops a "+": the join would use another password.
+    Message.clear();
+    Start({QStringLiteral("-url"), QStringLiteral("portolan://name:p%2Bss@127.0.0.1:%1").arg(server.Port())});
+    EXPECT_TRUE(Message.contains(QLatin1String("holds a \"+\""))) << Message.toStdString();
+    EXPECT_FALSE(Message.contains(QLatin1String("p+ss")));
+    EXPECT_NE(Main->ExitCode(), 0);
     EXPECT_EQ(server.RequestCount(), 0);
     QTest::qWait(100);
     EXPECT_TRUE(game.Starts().empty());
@@ -233,7 +239,7 @@ TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)
         {{QStringLiteral("-url"), QStringLiteral("portolan://host:65536")}, "port \"65536\""},
         {{QStringLiteral("-url"), QStringLiteral("portolan://host:-1")}, "port \"-1\""},
         {{QStringLiteral("-url"), QStringLiteral("portolan://:27960")}, "names no server"},
-        {{QStringLiteral("-url"), QStringLiteral("portolan://[::1")}, "port \":1\""},
+        {{QStringLiteral("-url"), QStringLiteral("portolan://[::1")}, "not a host name"},
         {{QStringLiteral("-URL"), QStringLiteral("x://h:1x"), QStringLiteral("-url"), QStringLiteral("s://h:5")},
          "port \"1x\""},
     };
@@ -253,7 +259,7 @@ TEST_F(Startup, ALinkWithoutAUsablePortIsRefusedWithAMessageAndAFailureStatus)
 // The game's command line is split at blanks: a host with a blank or a
 // control character would hand the game arguments of the link's choosing.
 // The refusal quotes the link, but never its password.
-TEST_F(Startup, ALinkWhoseHostHoldsABlankOrAControlCharacterIsRefusedWithoutShowingThePassword)
+TEST_F(Startup, ALinkWhoseHostIsNoHostNameIsRefusedWithoutShowingThePassword)
 {
     QTemporaryDir folder;
     TFakeGame game(folder.path());
@@ -265,8 +271,8 @@ TEST_F(Startup, ALinkWhoseHostHoldsABlankOrAControlCharacterIsRefusedWithoutShow
         SCOPED_TRACE(host.toStdString());
         Message.clear();
         Start({QStringLiteral("-url"), QStringLiteral("portolan://me:%1@%2:27961").arg(password, host)});
-        EXPECT_TRUE(Message.contains(QLatin1String("blank or a control character"))) << Message.toStdString();
-        EXPECT_TRUE(Message.contains(QLatin1String("portolan://me:"))) << "the link is quoted";
+        EXPECT_TRUE(Message.contains(QLatin1String("not a host name"))) << Message.toStdString();
+        EXPECT_TRUE(Message.contains(QLatin1String("portolan://********@"))) << "the link is quoted";
         EXPECT_FALSE(Message.contains(password)) << Message.toStdString();
         EXPECT_TRUE(Main->IsClosed());
         EXPECT_NE(Main->ExitCode(), 0);

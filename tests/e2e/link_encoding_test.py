@@ -5,6 +5,7 @@ game what the link meant and refuses, with a failure status, what it would
 refuse written plainly. A "%" that is no clean escape of UTF-8 stays as it is."""
 
 import os
+import re
 from urllib.parse import unquote
 
 import portolan_e2e as e
@@ -25,6 +26,10 @@ def starts(game):
     return found
 
 
+def server_link(user, host_port):
+    return "portolan://%s@%s/" % (user, host_port)
+
+
 def encoded(text):
     return "".join("%%%02X" % ord(c) for c in text)
 
@@ -34,9 +39,9 @@ def main():
     server = e.GameServer(need_pass=True)
     port = str(server.port)
     address = server.address
-    # The user part and server part of each link, and what the game is
-    # handed as password and address, or the words of the refusal.
-    cases = [
+    # Each link, and what the game is handed as password and address, or the
+    # words of the refusal.
+    cases = [(server_link(u, h), u.split(":", 1)[1], expected) for u, h, expected in [
         ("me:open%20sesame", address, ("open sesame", address)),
         ("me:p%40ss", address, ("p@ss", address)),
         ("me:a%3Ab%3ac", address, ("a:b:c", address)),
@@ -48,12 +53,27 @@ def main():
         ("me:x%3Bquit", address, "password of the server link holds"),
         ("me:a%22b", address, "password of the server link holds"),
         ("me:a%0Ab", address, "password of the server link holds"),
-        ("me:s3cret", "a%20quit:" + port, "blank or a control character"),
+        ("me:p%2Bss", address, 'holds a "+"'),
         ("me:s3cret", "127.0.0.1:" + encoded("65536"), 'port "65536"'),
-    ]
+        # Hosts that are no host: a password's raw "@", a port, commands,
+        # characters that reorder or hide, raw or encoded.
+        ("me:s3cret", "a%20quit:" + port, "not a host name"),
+        ("me:hun@ter2", address, "not a host name"),
+        ("me:s3cret", "127.0.0.1%3A27961:" + port, "not a host name"),
+        ("me:s3cret", "127.0.0.1%3A" + port, "not a host name"),
+        ("me:s3cret", "127.0.0.1%3B:" + port, "not a host name"),
+        ("me:s3cret", "\u202e1.0.0.721:" + port, "not a host name"),
+        ("me:s3cret", "%E2%80%AE1.0.0.721:" + port, "not a host name"),
+        ("me:s3cret", "127.0.0.1\u200b:" + port, "not a host name"),
+        ("me:s3cret", "127.0.0.1%E2%80%8B:" + port, "not a host name"),
+        # A raw "/" of the password cuts the server part short.
+        ("me:hun/ter2", address, 'port "********"'),
+    ]]
+    # Links that cannot be parsed at all quote no password either.
+    cases += [("portolan:me:s3cret@127.0.0.1:" + port, "s3cret", '"://"'),
+              ("me:s3cret@127.0.0.1:" + port, "s3cret", '"://"')]
     try:
-        for user, host_port, expected in cases:
-            link = "portolan://%s@%s/" % (user, host_port)
+        for link, secret, expected in cases:
             before = len(starts(game))
             program = e.Portolan("-url", link, game=game.path)
             try:
@@ -70,12 +90,16 @@ def main():
                 else:
                     text = e.message_box(program.application())
                     e.check(expected in text, "%s: the box says %r" % (link, text))
-                    secret = user.split(":", 1)[1]
-                    e.check(secret not in text and unquote(secret) not in text,
-                            "%s: the box shows the password: %r" % (link, text))
+                    for piece in re.split("[/@]", secret) + [unquote(secret)]:
+                        e.check(piece not in text, "%s: the box shows the password: %r" % (link, text))
+                    e.check("\u202e" not in text and "\u200b" not in text,
+                            "%s: the box holds a character that reorders or hides text: %r" % (link, text))
                     e.press("Portolan", "Return")
                     code = program.exit_code()
                     e.check(code == 1, "%s: refused with status %d" % (link, code))
+                    printed = program.printed()
+                    for piece in re.split("[/@]", secret) + [unquote(secret)]:
+                        e.check(piece not in printed, "%s: the program printed the password: %r" % (link, printed))
                     e.check(len(starts(game)) == before, "%s: the game was started" % link)
             finally:
                 program.stop()

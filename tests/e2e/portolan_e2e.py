@@ -240,17 +240,30 @@ class RawBus:
             None, None)
 
     def call(self, node, interface, method, signature="", arguments=(), timeout=10.0):
-        """(True, reply) or (False, error text) of interface.method(arguments) on node.
-        A program that does not answer within `timeout` seconds is a failure."""
+        """(True, reply) or (False, error text) of interface.method(arguments) on node: an
+        accessible, or an ObjectPath. `interface` is one of AT-SPI's unless it names its own
+        domain. A program that does not answer within `timeout` seconds is a failure."""
         parameters = GLib.Variant("(%s)" % signature, tuple(arguments)) if signature else None
+        if "." not in interface:
+            interface = "org.a11y.atspi." + interface
         try:
-            return True, self.bus.call_sync(node.app.bus_name, node.path, "org.a11y.atspi." + interface, method,
+            return True, self.bus.call_sync(node.app.bus_name, node.path, interface, method,
                                             parameters, None, Gio.DBusCallFlags.NONE, int(timeout * 1000),
                                             None).unpack()
         except GLib.Error as error:
             check("Timeout was reached" not in error.message,
                   "%s.%s%r on %s did not answer: the program hangs" % (interface, method, tuple(arguments), node.path))
             return False, error.message
+
+
+class ObjectPath:
+    """An object of a program on the accessibility bus known only by its path,
+    as a client that keeps paths, or guesses them, knows it."""
+
+    def __init__(self, bus_name, path):
+        self.app = self
+        self.bus_name = bus_name
+        self.path = path
 
 
 class ScreenReader:

@@ -40,6 +40,65 @@ TEST(PercentDecoded, DecodesRunsOfUtf8AndLeavesAnythingElseAsItIs)
     EXPECT_EQ(PercentDecoded(QStringLiteral("\u00e9%41")), QStringLiteral("\u00e9A"));
 }
 
+// What link mode joins, or why it refuses: the host must be a DNS name or an
+// IPv4 address after decoding, and no refusal quotes the password, wherever
+// in the link it stands and however little of the link can be parsed.
+TEST(ReadServerLink, AcceptsHostsTheGameCanReachAndRefusesOthersWithoutShowingThePassword)
+{
+    const QString rlo = QStringLiteral("\u202e");
+    const struct
+    {
+        QString Link;
+        const char* Host; // nullptr: refused
+        int Port;
+        const char* Named; // when refused, a part of the reason
+    } cases[] = {
+        {QStringLiteral("portolan://me:secret@127.0.0.1:27961"), "127.0.0.1", 27961, nullptr},
+        {QStringLiteral("portolan://me:secret@quake.example-host.org"), "quake.example-host.org", 27960, nullptr},
+        {QStringLiteral("portolan://%31%32%37.0.0.1:%32%37%39%36%31/"), "127.0.0.1", 27961, nullptr},
+        // A raw "@", ":" or "/" of the password moves the parts around.
+        {QStringLiteral("portolan://me:hun@ter2@127.0.0.1:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:hun/ter2@127.0.0.1:27960"), nullptr, 0, "port \"********\""},
+        {QStringLiteral("portolan://me:hun?ter2@127.0.0.1:27960"), nullptr, 0, "port \"********\""},
+        {QStringLiteral("portolan://me:secret@127.0.0.1%3A27961"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@127.0.0.1%3B:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@a%22b:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@a%40b:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@a%2Fb:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@a%20quit:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@a\tquit:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@") + rlo + QStringLiteral("1.0.0.721:27960"), nullptr, 0,
+         "not a host name"},
+        {QStringLiteral("portolan://me:secret@%E2%80%AE1.0.0.721:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@127.0.0.1%E2%80%8B:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@[::1]:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@h\u00f6st:27960"), nullptr, 0, "not a host name"},
+        {QStringLiteral("portolan://me:secret@host:0"), nullptr, 0, "port \"0\""},
+        {QStringLiteral("portolan://me:secret@:27960"), nullptr, 0, "names no server"},
+        // Not parsable at all: the scheme's ":" starts what is masked.
+        {QStringLiteral("portolan:me:secret@host"), nullptr, 0, "://"},
+        {QStringLiteral("me:secret@host"), nullptr, 0, "://"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Link.toStdString());
+        QString problem;
+        const std::optional<TServerLink> link = ReadServerLink(c.Link, problem);
+        if (c.Host) {
+            ASSERT_TRUE(link) << problem.toStdString();
+            EXPECT_EQ(link->Host, QLatin1String(c.Host));
+            EXPECT_EQ(link->Port, c.Port);
+            EXPECT_TRUE(problem.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(link);
+        EXPECT_TRUE(problem.contains(QLatin1String(c.Named))) << problem.toStdString();
+        for (const char* secret : {"secret", "hun", "ter2"})
+            EXPECT_FALSE(problem.contains(QLatin1String(secret))) << problem.toStdString();
+        // What a refusal quotes cannot reorder the sentence around it.
+        EXPECT_FALSE(problem.contains(rlo)) << problem.toStdString();
+    }
+}
+
 // --help and --version are asked for anywhere, in any letter case, but a
 // value of another switch is that switch's, whatever it reads.
 TEST(InformationRequest, FindsTheFirstHelpOrVersionOutsideTheValuesOfSwitches)

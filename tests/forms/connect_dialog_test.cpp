@@ -180,7 +180,7 @@ TEST_F(ConnectTest, AServerThatCannotBeJoinedShowsWhyAndCancellingStartsNothing)
             TQuakeServer* record = ADialog->Server;
             EXPECT_EQ(ADialog->windowTitle(), QLatin1String(c.Caption));
             EXPECT_EQ(ADialog->LabelHeading->text(),
-                      QStringLiteral("Connecting to 127.0.0.1:%1 (%2ms)")
+                      QStringLiteral("Connecting to \u2066127.0.0.1:%1\u2069 (%2ms)")
                           .arg(server.Port())
                           .arg(PingText(record->Ping)));
             if (!c.State.Answering) {
@@ -216,7 +216,8 @@ TEST_F(ConnectTest, AServerNeverMeasuredShowsQueryingWithoutAPing)
     bool seen = false;
     EXPECT_TRUE(Join(server.Port(), QString(), [&](TFrmConnect* ADialog) {
         seen = true;
-        EXPECT_EQ(ADialog->LabelHeading->text(), QStringLiteral("Connecting to 127.0.0.1:%1").arg(server.Port()));
+        EXPECT_EQ(ADialog->LabelHeading->text(), QStringLiteral("Connecting to \u2066127.0.0.1:%1\u2069").arg(server.Port()))
+            << "the address is isolated from the sentence";
         EXPECT_EQ(ADialog->LabelMessage->text(), QStringLiteral("Querying server..."));
         EXPECT_TRUE(ADialog->LabelMessage->isVisible());
         ADialog->Button1->click();

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
         Require(server->Port >= 1, "port 0 accepted");
         Require(!server->Host.isEmpty(), "a link without a host accepted");
         for (const QChar c : server->Host)
-            Require(!c.isSpace() && c.category() != QChar::Other_Control, "a host with a blank accepted");
+            Require((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('.'),
+                    "a host that is no DNS name or IPv4 address accepted");
         Require(problem.isEmpty(), "a problem reported for an accepted link");
     } else {
         Require(!problem.isEmpty(), "a refused link without a reason");

@@ -114,17 +114,22 @@ TEST_F(AccessibleList, ACellOutsideTheListIsAnEmptyCell)
 }
 
 // The bridge takes anything with a cell interface for a table when table
-// requests are sent to it.
+// requests are sent to it: a cell, and the empty cell that stands for a
+// missing one.
 TEST_F(AccessibleList, ACellAskedAsATableHasNoRowsOrColumns)
 {
     SetKeys({5, 3});
-    QAccessibleTableInterface* asTable = Table()->cellAt(0, 0)->tableInterface();
-    ASSERT_NE(asTable, nullptr);
-    EXPECT_EQ(asTable->rowCount(), 0);
-    EXPECT_EQ(asTable->columnCount(), 0);
-    ASSERT_NE(asTable->cellAt(0, 0), nullptr);
-    EXPECT_EQ(asTable->cellAt(0, 0)->tableCellInterface()->rowExtent(), 0);
-    EXPECT_FALSE(asTable->selectRow(0));
+    for (QAccessibleInterface* cell : {Table()->cellAt(0, 0), Table()->cellAt(INT_MAX, 0), Table()->cellAt(0, -1)}) {
+        QAccessibleTableInterface* asTable = cell->tableInterface();
+        ASSERT_NE(asTable, nullptr);
+        EXPECT_EQ(asTable->rowCount(), 0);
+        EXPECT_EQ(asTable->columnCount(), 0);
+        EXPECT_TRUE(asTable->selectedRows().isEmpty());
+        ASSERT_NE(asTable->cellAt(0, 0), nullptr);
+        EXPECT_EQ(asTable->cellAt(0, 0)->tableCellInterface()->rowExtent(), 0);
+        ASSERT_NE(asTable->cellAt(0, 0)->tableInterface(), nullptr);
+        EXPECT_FALSE(asTable->selectRow(0));
+    }
 }
 
 TEST_F(AccessibleList, ACellFollowsItsRowThroughSortingAndGoesWithIt)
