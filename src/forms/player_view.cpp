@@ -45,6 +45,7 @@ void TFrmMain::SetupPlayerTreeView()
         {tr("Team"), {}, {}, Qt::AlignLeft, 255, 80, up, false},
     });
     PlayerTreeView->SetAutoSizeIndex(ColumnTeam);
+    PlayerTreeView->SetMainColumn(ColumnName);
     PlayerTreeView->SetSortColumn(ColumnScore);
     PlayerTreeView->SetSortDirection(down);
     PlayerTreeView->SetEmptyListMessage(tr("Playerlist empty..."));

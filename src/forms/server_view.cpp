@@ -69,6 +69,7 @@ void TFrmMain::SetupServerTreeView()
         {tr("Address"), {}, {}, Qt::AlignLeft, 100, 100, up, true},
     });
     ServerTreeView->SetAutoSizeIndex(ColumnAddress);
+    ServerTreeView->SetMainColumn(ColumnName);
     ServerTreeView->SetSortColumn(ColumnPlayer);
     ServerTreeView->SetSortDirection(down);
     ServerTreeView->SetEmptyListMessage(tr("Serverlist empty..."));

@@ -60,11 +60,12 @@ private:
 
 // One cell of a row. It stays with its row when sorting moves the row, and
 // goes when the row goes. Its name is the text it shows. What it says aloud
-// (its description: the column's name with the text, or the words for an
-// icon) is also the name of its one child, where screen readers look for a
-// cell's content when they read a whole row, which they would otherwise
-// read as bare values. A text interface would serve them too, but the
-// bridge answers some text requests with an endless loop.
+// (the column's name with the text, or the words for an icon) is the name of
+// its one child, where screen readers look for a cell's content when they
+// read a whole row, which they would otherwise read as bare values. It is
+// not also the cell's description, which they add once more after the row.
+// A text interface would serve them too, but the bridge answers some text
+// requests with an endless loop.
 class TCellAccessible : public TPartAccessible, public QAccessibleTableCellInterface
 {
 public:
@@ -100,6 +101,9 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override;
 
+    // What the cell says aloud.
+    QString Words() const;
+
 private:
     TNode FNode;
     int FColumn;
@@ -122,7 +126,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text AText) const override
     {
-        return AText == QAccessible::Name ? FCell->text(QAccessible::Description) : QString();
+        return AText == QAccessible::Name ? FCell->Words() : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return FCell->rect(); }
@@ -466,11 +470,12 @@ QString TCellAccessible::text(QAccessible::Text AText) const
 {
     if (!isValid())
         return {};
-    switch (AText) {
-    case QAccessible::Name: return FTable->List()->NodeText(FNode, FColumn);
-    case QAccessible::Description: return FTable->List()->NodeDescription(FNode, FColumn);
-    default: return {};
-    }
+    return AText == QAccessible::Name ? FTable->List()->NodeText(FNode, FColumn) : QString();
+}
+
+QString TCellAccessible::Words() const
+{
+    return isValid() ? FTable->List()->NodeDescription(FNode, FColumn) : QString();
 }
 
 QAccessibleInterface* TCellAccessible::child(int AIndex) const
@@ -500,10 +505,13 @@ QAccessible::State TCellAccessible::state() const
     state.selectable = true;
     state.focusable = true;
     state.selected = list->IsSelected(FNode);
-    state.focused = list->hasFocus() && list->FocusedNode() == FNode;
+    state.focused = list->hasFocus() && list->FocusedNode() == FNode && list->currentIndex().column() == FColumn;
     state.active = list->FocusedNode() == FNode;
+    // A row in view shows all of its cells, also those scrolled off to the
+    // side: screen readers read a row from the cells that show.
     const QRect shown(list->viewport()->mapToGlobal(QPoint()), list->viewport()->size());
-    state.invisible = !shown.intersects(rect());
+    const QRect cell = rect();
+    state.invisible = cell.bottom() < shown.top() || cell.top() > shown.bottom();
     return state;
 }
 

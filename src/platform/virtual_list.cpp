@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -312,6 +313,8 @@ void TVirtualList::Sort(int AColumn, TSortDirection ADirection)
 {
     if (RowCount() < 2 || !OnCompareNodes)
         return;
+    const TNode focused = FocusedNode();
+    const int focusedAt = PositionOf(focused);
     Q_EMIT FModel->layoutAboutToBeChanged();
     const QModelIndexList persistent = FModel->persistentIndexList();
     std::vector<TNode> persistentNodes;
@@ -349,6 +352,9 @@ void TVirtualList::Sort(int AColumn, TSortDirection ADirection)
         FModel->changePersistentIndex(old, FModel->index(FPositions[persistentNodes[i]], old.column()));
     }
     Q_EMIT FModel->layoutChanged();
+    // The row under the keyboard moved: told again as where it is now.
+    if (PositionOf(focused) != focusedAt)
+        AnnounceFocusedCell();
 }
 
 void TVirtualList::IncrementalSearch(const QString& AText)
@@ -519,6 +525,14 @@ void TVirtualList::keyPressEvent(QKeyEvent* AEvent)
         AEvent->accept();
         return;
     }
+    // Left and Right move along the row from cell to cell, which assistive
+    // technology tells by the column; the row stays selected.
+    if ((AEvent->key() == Qt::Key_Left || AEvent->key() == Qt::Key_Right)
+        && !(AEvent->modifiers() & ~Qt::KeypadModifier) && currentIndex().isValid()) {
+        StepColumn(AEvent->key() == Qt::Key_Right ? 1 : -1);
+        AEvent->accept();
+        return;
+    }
     // Every printable key searches, the blank too, which item views would
     // otherwise take for selecting.
     const QString text = AEvent->text();
@@ -549,6 +563,60 @@ void TVirtualList::scrollTo(const QModelIndex& AIndex, ScrollHint)
     // Never sideways and never centred: the row just becomes visible.
     if (AIndex.isValid())
         ScrollIntoView(NodeAt(AIndex.row()));
+}
+
+void TVirtualList::StepColumn(int AStep)
+{
+    const QModelIndex current = currentIndex();
+    const QHeaderView* bar = header();
+    int visual = bar->visualIndex(current.column());
+    do
+        visual += AStep;
+    while (visual >= 0 && visual < bar->count() && bar->isSectionHidden(bar->logicalIndex(visual)));
+    if (visual < 0 || visual >= bar->count())
+        return;
+    const int column = bar->logicalIndex(visual);
+    ScrollColumnIntoView(column);
+    selectionModel()->setCurrentIndex(FModel->index(current.row(), column), QItemSelectionModel::NoUpdate);
+}
+
+void TVirtualList::ScrollColumnIntoView(int AColumn)
+{
+    const int left = header()->sectionViewportPosition(AColumn);
+    const int right = left + header()->sectionSize(AColumn);
+    QScrollBar* bar = horizontalScrollBar();
+    if (left < 0)
+        bar->setValue(bar->value() + left);
+    else if (right > viewport()->width())
+        bar->setValue(bar->value() + std::min(left, right - viewport()->width()));
+}
+
+void TVirtualList::AnnounceFocusedCell()
+{
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    // Numbered as the table's children: the header's cells come first.
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild((current.row() + 1) * ColumnCount() + current.column());
+    QAccessible::updateAccessibility(&event);
+}
+
+void TVirtualList::focusInEvent(QFocusEvent* AEvent)
+{
+    QTreeView::focusInEvent(AEvent);
+    // A click chooses its own cell, and a closed menu gives the focus back
+    // to where it was; otherwise the keyboard comes back to the cell that
+    // names the row. Qt tells of the list itself once the focus has come;
+    // the row is told after it, as a key press tells it.
+    const Qt::FocusReason reason = AEvent->reason();
+    if (reason == Qt::MouseFocusReason)
+        return;
+    const QModelIndex current = currentIndex();
+    if (reason != Qt::PopupFocusReason && current.isValid() && HasColumn(FMainColumn)
+        && current.column() != FMainColumn)
+        selectionModel()->setCurrentIndex(FModel->index(current.row(), FMainColumn), QItemSelectionModel::NoUpdate);
+    QTimer::singleShot(0, this, [this] { AnnounceFocusedCell(); });
 }
 
 void TVirtualList::mouseDoubleClickEvent(QMouseEvent* AEvent)

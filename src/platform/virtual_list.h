@@ -89,6 +89,8 @@ public:
     int ColumnCount() const { return int(FColumns.size()); }
     // The column that takes up changes of the view's width.
     void SetAutoSizeIndex(int AColumn) { FAutoSizeIndex = AColumn; }
+    // The column that names a row, where the keyboard comes back to the list.
+    void SetMainColumn(int AColumn) { FMainColumn = AColumn; }
     void SetEmptyListMessage(const QString& AText);
 
     // New rows get the next indices and go to the end; a smaller count drops
@@ -169,6 +171,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) override;
@@ -177,6 +180,13 @@ protected:
 
 private:
     int NodeWidth(TListCanvas& ACanvas, TNode ANode, int AColumn) const;
+    bool HasColumn(int AColumn) const { return AColumn >= 0 && AColumn < ColumnCount(); }
+    // Moves the focus along the focused row by AStep shown columns.
+    void StepColumn(int AStep);
+    // The least horizontal scrolling that shows the whole column.
+    void ScrollColumnIntoView(int AColumn);
+    // Tells assistive technology of the focused cell, as moving onto it does.
+    void AnnounceFocusedCell();
     void HeaderClicked(int AColumn, Qt::MouseButton AButton);
     void SectionResized(int AColumn, int ANewSize);
 
@@ -186,6 +196,7 @@ private:
     // The display position of each row: the inverse of FOrder.
     std::vector<int> FPositions;
     int FAutoSizeIndex = NoColumn;
+    int FMainColumn = 0;
     QString FEmptyListMessage;
     int FSortColumn = NoColumn;
     TSortDirection FSortDirection = TSortDirection::Ascending;

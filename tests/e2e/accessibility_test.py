@@ -46,11 +46,18 @@ def headers(node):
     return [table.getColumnHeader(c).name if table.getColumnHeader(c) else None for c in range(table.nColumns)]
 
 
+def says(cell):
+    """What a cell says aloud: the name of its one child. The cell has no
+    description, which a screen reader would say once more after the row."""
+    e.check(cell.description == "", "the cell %r has the description %r" % (cell.name, cell.description))
+    return cell[0].name if cell.childCount else ""
+
+
 def spoken_cells(node, row):
     """(header, shown text, what the cell says) of every cell of a row."""
     table = node.queryTable()
     cells = [table.getAccessibleAt(row, c) for c in range(table.nColumns)]
-    return [(h, cell.name, cell.description) for h, cell in zip(headers(node), cells)]
+    return [(h, cell.name, says(cell)) for h, cell in zip(headers(node), cells)]
 
 
 def check_row(node, row, silent_address=None):

@@ -6,10 +6,12 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <numeric>
 
 using platform::TNode;
 using platform::TSortDirection;
@@ -51,11 +53,12 @@ TEST_F(AccessibleList, CellsReadInDisplayOrderWithTheirColumns)
     ASSERT_EQ(place->columnHeaderCells().size(), 1);
     EXPECT_EQ(place->columnHeaderCells()[0]->text(QAccessible::Name), QStringLiteral("Off"));
     EXPECT_EQ(place->columnHeaderCells()[0]->text(QAccessible::Description), QStringLiteral("Hint"));
-    // What it says aloud names its column; its one child says it too.
-    EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("Off: node 0"));
+    // What it says aloud names its column, as the name of its one child; not
+    // also as its description, which a screen reader adds after the row.
     ASSERT_EQ(cell->childCount(), 1);
     EXPECT_EQ(cell->child(0)->text(QAccessible::Name), QStringLiteral("Off: node 0"));
     EXPECT_EQ(cell->child(0)->parent(), cell);
+    EXPECT_EQ(cell->text(QAccessible::Description), QString());
 
     // Children: the header's cells, then the rows' cells, as the view numbers
     // them in its focus events.
@@ -72,11 +75,30 @@ TEST_F(AccessibleList, OwnersWordsForACellComeBeforeItsColumnAndText)
     List.OnGetDescription = [](TVirtualList*, TNode ANode, int AColumn) {
         return ANode == 1 && AColumn == 0 ? QStringLiteral("Three, the smallest") : QString();
     };
-    EXPECT_EQ(Table()->cellAt(1, 0)->text(QAccessible::Description), QStringLiteral("Three, the smallest"));
+    const auto words = [this](int ARow) { return Table()->cellAt(ARow, 0)->child(0)->text(QAccessible::Name); };
+    EXPECT_EQ(words(1), QStringLiteral("Three, the smallest"));
     EXPECT_EQ(Table()->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("3"));
-    EXPECT_EQ(Table()->cellAt(0, 0)->text(QAccessible::Description), QStringLiteral("Key: 5"));
+    EXPECT_EQ(words(0), QStringLiteral("Key: 5"));
     List.OnGetText = [](TVirtualList*, TNode, int) { return QString(); };
-    EXPECT_EQ(Table()->cellAt(0, 0)->text(QAccessible::Description), QString());
+    EXPECT_EQ(words(0), QString());
+}
+
+// Screen readers read a row from the cells that show: a row in view shows
+// all of its cells, also those scrolled off to the side; rows out of view
+// show none.
+TEST_F(AccessibleList, ARowInViewShowsEveryCellAlsoThoseScrolledSideways)
+{
+    std::vector<int> keys(40);
+    std::iota(keys.begin(), keys.end(), 0);
+    SetKeys(keys);
+    List.resize(60, 200);
+    QCoreApplication::processEvents();
+    List.horizontalScrollBar()->setValue(List.horizontalScrollBar()->maximum());
+    ASSERT_LT(List.header()->sectionViewportPosition(0) + List.header()->sectionSize(0), 0) << "column 0 in view";
+    EXPECT_FALSE(Table()->cellAt(0, 0)->state().invisible);
+    EXPECT_FALSE(Table()->cellAt(0, 1)->state().invisible);
+    EXPECT_TRUE(Table()->cellAt(39, 0)->state().invisible);
+    EXPECT_TRUE(Table()->cellAt(39, 1)->state().invisible);
 }
 
 // The bridge follows whatever cell it gets for a row or column, so a

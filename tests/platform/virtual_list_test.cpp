@@ -101,6 +101,67 @@ TEST_F(KeyedList, ClicksSelectOneRowThatStaysSelected)
     EXPECT_EQ(focused, (std::vector<TNode>{1, 2}));
 }
 
+// Left and Right move the focus from cell to cell along the selected row, in
+// the order the columns are shown, and bring the cell into view; the row
+// stays selected.
+TEST_F(KeyedList, LeftAndRightMoveAlongTheRowAndTellEachCell)
+{
+    SetKeys({5, 3, 9});
+    List.resize(150, 200);
+    List.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&List));
+    List.ChooseNode(1);
+    ASSERT_EQ(List.currentIndex().column(), 0);
+    const auto shown = [this](int AColumn) {
+        const int left = List.header()->sectionViewportPosition(AColumn);
+        return left >= 0 && left + List.header()->sectionSize(AColumn) <= List.viewport()->width();
+    };
+    ASSERT_FALSE(shown(1));
+    // Qt tells of the new focused cell itself.
+    QTest::keyClick(&List, Qt::Key_Right);
+    EXPECT_EQ(List.currentIndex().column(), 1);
+    EXPECT_EQ(List.FocusedNode(), 1);
+    EXPECT_EQ(List.GetFirstSelected(), 1);
+    EXPECT_TRUE(shown(1));
+    // Past the last column nothing moves.
+    QTest::keyClick(&List, Qt::Key_Right);
+    EXPECT_EQ(List.currentIndex().column(), 1);
+    QTest::keyClick(&List, Qt::Key_Left);
+    EXPECT_EQ(List.currentIndex().column(), 0);
+    EXPECT_TRUE(shown(0));
+    // Columns dragged into another order are walked as shown.
+    List.header()->moveSection(1, 0);
+    QTest::keyClick(&List, Qt::Key_Left);
+    EXPECT_EQ(List.currentIndex().column(), 1);
+    EXPECT_EQ(List.GetFirstSelected(), 1);
+}
+
+// Focus that comes back by the keyboard lands on the column that names the
+// row, where a screen reader hears the row from (the telling itself needs a
+// screen reader: the end-to-end check hears it); a click keeps its column.
+TEST_F(KeyedList, FocusComingBackByTheKeyboardLandsOnTheColumnThatNamesTheRow)
+{
+    SetKeys({5, 3, 9});
+    List.SetMainColumn(1);
+    List.resize(300, 200);
+    List.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&List));
+    List.ChooseNode(0);
+    QTest::keyClick(&List, Qt::Key_Left);
+    ASSERT_EQ(List.currentIndex().column(), 0);
+    List.clearFocus();
+    List.setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(List.currentIndex().column(), 0);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ActiveWindowFocusReason}) {
+        QTest::keyClick(&List, Qt::Key_Left);
+        List.clearFocus();
+        List.setFocus(reason);
+        EXPECT_EQ(List.currentIndex().column(), 1) << reason;
+        EXPECT_EQ(List.FocusedNode(), 0);
+        EXPECT_EQ(List.GetFirstSelected(), 0);
+    }
+}
+
 TEST_F(KeyedList, AssistiveTechnologyReadsTheCellsInDisplayOrder)
 {
     SetKeys({5, 3, 9});
