@@ -464,6 +464,11 @@ void TVirtualList::PaintCell(QPainter& APainter, const QStyleOptionViewItem& AOp
     APainter.fillRect(cell, background);
     APainter.setPen(AOption.palette.color(QPalette::Midlight));
     APainter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+    // Where Left and Right have taken the keyboard in the row.
+    if (hasFocus() && AIndex == currentIndex()) {
+        APainter.setPen(QPen(AOption.palette.color(QPalette::Highlight), 1, Qt::DotLine));
+        APainter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
 
     if (!OnDrawNode)
         return;
@@ -480,7 +485,9 @@ bool TVirtualList::DrawNode(TListCanvas& ACanvas, TNode ANode, int AColumn, cons
     if (!OnDrawNode || PositionOf(ANode) < 0 || AColumn < 0 || AColumn >= ColumnCount())
         return false;
     const QRect content = ACell.adjusted(Margin, 0, -Margin, 0);
-    TElidingCanvas canvas(ACanvas, content.x() + content.width());
+    // Cut where the cell ends: a coloured text, drawn piece by piece, may
+    // run a pixel past the width measured for it, into the margin.
+    TElidingCanvas canvas(ACanvas, ACell.x() + ACell.width());
     const int width = NodeWidth(canvas, ANode, AColumn);
     canvas.SetFont(font());
     canvas.SetFontColor(RGBColor(AColor.red(), AColor.green(), AColor.blue()));

@@ -405,7 +405,7 @@ TEST_F(ServerView, ATextWiderThanItsColumnEndsInAnEllipsisAndItsTooltipIsWhole)
         const QString whole = column == 10 ? address : name;
         EXPECT_TRUE(whole.startsWith(shown) && shown.size() < whole.size()) << shown.toStdString();
         for (const auto& text : drawn)
-            EXPECT_LE(text.X + canvas.TextWidth(text.Text), cell.right() + 1 - platform::TVirtualList::Margin);
+            EXPECT_LE(text.X + canvas.TextWidth(text.Text), cell.right() + 1);
         EXPECT_EQ(view->model()->data(view->model()->index(0, column), Qt::ToolTipRole).toString(), whole);
     }
 
