@@ -6,7 +6,7 @@
 # held). It needs the accessibility bridge on: a private X server and session
 # bus with the accessibility bus, as the end-to-end checks have. Run by hand:
 #   benchmarks/held_cells_bench.sh [BUILD_DIR]     (default: build-release)
-# Settings from the environment: SERVERS (3000), SILENT (10, percent), DELAY
+# Settings from the environment: SERVERS (3000), SILENT (0, percent), DELAY
 # ("5-60" ms), SEED (1), THREADS (8), RUNS (3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$sim" --port 0 --server-port 0 --servers "${SERVERS:-3000}" --silent "${SILENT:-10}" --delay "${DELAY:-5-60}" \
+"$sim" --port 0 --server-port 0 --servers "${SERVERS:-3000}" --silent "${SILENT:-0}" --delay "${DELAY:-5-60}" \
     --seed "${SEED:-1}" --lifetime 3600 >"$work/sim.out" &
 sim_pid=$!
 for _ in $(seq 100); do

@@ -175,6 +175,11 @@ int HoldEveryCell(QWidget* AList)
 
 int RefreshHeld(const TServerAddress& AMaster, int AWorkers)
 {
+    // The bridge turns accessibility on once it has reached the accessibility bus.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QAccessible::isActive() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     if (!QAccessible::isActive()) {
         std::fprintf(stderr, "bench_refresh: accessibility is off on this platform; see held_cells_bench.sh\n");
         return 2;

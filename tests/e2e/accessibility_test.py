@@ -82,7 +82,9 @@ def main():
         e.check(headers(servers) == SERVER_HEADERS, "the server list's headers read %r" % headers(servers))
         players = e.find(frame, pyatspi.ROLE_TABLE, "Players")
         e.check(players is not None, "the player list is named")
-        e.check(players.queryTable().nRows == 0, "a player list before any selection")
+        # The window manager may focus the list once it has rows, which makes its first row current.
+        if servers.queryTable().nSelectedRows == 0:
+            e.check(players.queryTable().nRows == 0, "a player list before any selection")
         e.check(headers(players) == PLAYER_HEADERS, "the empty player list's headers read %r" % headers(players))
 
         known = {s["address"]: s for s in sim.servers()}
