@@ -14,6 +14,8 @@
 #include <QStyleOptionButton>
 #include <QTranslator>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +35,8 @@ public:
         if (ALanguage == QLatin1String("en"))
             return;
         auto own = std::make_unique<QTranslator>();
-        EXPECT_TRUE(own->load(QStringLiteral("portolan_") + ALanguage, QStringLiteral(":/i18n"))) << ALanguage.toStdString();
+        EXPECT_TRUE(own->load(QStringLiteral("portolan_") + ALanguage, QStringLiteral(":/i18n")))
+            << ALanguage.toStdString();
         QCoreApplication::installTranslator(own.get());
         FTranslators.push_back(std::move(own));
         auto qt = std::make_unique<QTranslator>();
