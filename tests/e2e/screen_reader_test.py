@@ -89,8 +89,14 @@ def main():
         reader.wait_spoken("the cell left of the Address told", lambda said: any(
             s.startswith(headers[-2] + ":") or s.startswith(headers[-2] + " ") for s in said), since)
 
-        # Out of the list and back: the selected server is named again.
+        # Out of the list to the players, each of the first player's cells
+        # read once, and back: the selected server is named again.
+        players = e.find(frame, pyatspi.ROLE_TABLE, "Players")
+        e.wait_for("the players of the selected server", lambda: players.queryTable().nRows > 0)
+        since = len(reader.spoken())
         e.press("Portolan Alpha", "Tab")
+        said = reader.wait_spoken("the first player read out", says_row(cell_words(players, 0)), since)
+        said_once(said, cell_words(players, 0))
         since = len(reader.spoken())
         e.press("Portolan Alpha", "shift+Tab")
         name = "Name: " + table.getAccessibleAt(1, name_column).name
@@ -106,7 +112,6 @@ def main():
         e.check(table.isRowSelected(target), "typing %r did not select %r" % (names[target][:3], names[target]))
 
         # A selection over the bus is read out and fills the player list, as a click does.
-        players = e.find(frame, pyatspi.ROLE_TABLE, "Players")
         busy = next(s for s in sim.servers() if s["players"] and s["address"] != e.table_column(servers, "Address")[target])
         row = e.table_column(servers, "Address").index(busy["address"])
         since = len(reader.spoken())
