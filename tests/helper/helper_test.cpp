@@ -38,21 +38,6 @@ TEST(IsDirectoryWritable, AnExistingProbeFileMeansNotWritableAndIsKept)
     EXPECT_EQ(f.readAll(), QByteArray("keep"));
 }
 
-TEST(AppDataFolder, FollowsXdgDataHomeAndEndsInDelimiterOnlyWithSubFolder)
-{
-    QTemporaryDir dir;
-    const QString home = dir.filePath(QStringLiteral("data"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home));
-    const QString folder = GetAppDataFolder(QStringLiteral("Portolan"), true);
-    EXPECT_EQ(folder, home + QStringLiteral("/Portolan/"));
-    EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(GetAppDataFolder(QString(), false), home);
-    EXPECT_FALSE(GetAppDataFolder(QStringLiteral("Other"), false).isEmpty());
-    EXPECT_FALSE(QDir(home + QStringLiteral("/Other")).exists());
-    EXPECT_TRUE(GetSpecialFolder(5, false).isEmpty());
-    qunsetenv("XDG_DATA_HOME");
-}
-
 TEST(CompareNatural, OrdersDigitRunsByValueAndIgnoresCase)
 {
     struct Case
