@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # portolan_stamp_version(<target>): stamps the project's four-part file version
-# into an executable as an ELF note, so that GetFileBuild can read it from the
-# file without running it. Every executable the build makes calls this.
+# into an executable, so that GetFileBuild can read it from the file without
+# running it: an ELF note on Linux, the version resource on Windows. Every
+# executable the build makes calls this.
 set(PORTOLAN_VERSION_STAMP_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version_stamp.cpp.in)
+set(PORTOLAN_VERSION_RESOURCE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version_stamp.rc.in)
 
 function(portolan_stamp_version target)
     foreach(part MAJOR MINOR PATCH TWEAK)
@@ -15,7 +17,15 @@ function(portolan_stamp_version target)
         endif()
         set(PORTOLAN_VERSION_${part} ${value})
     endforeach()
-    set(source ${CMAKE_BINARY_DIR}/generated/version_stamp.cpp)
-    configure_file(${PORTOLAN_VERSION_STAMP_TEMPLATE} ${source} @ONLY)
+    if(WIN32)
+        set(PORTOLAN_VERSION_TARGET ${target})
+        set(PORTOLAN_VERSION_TEXT
+            "${PORTOLAN_VERSION_MAJOR}.${PORTOLAN_VERSION_MINOR}.${PORTOLAN_VERSION_PATCH}.${PORTOLAN_VERSION_TWEAK}")
+        set(source ${CMAKE_BINARY_DIR}/generated/version_${target}.rc)
+        configure_file(${PORTOLAN_VERSION_RESOURCE_TEMPLATE} ${source} @ONLY)
+    else()
+        set(source ${CMAKE_BINARY_DIR}/generated/version_stamp.cpp)
+        configure_file(${PORTOLAN_VERSION_STAMP_TEMPLATE} ${source} @ONLY)
+    endif()
     target_sources(${target} PRIVATE ${source})
 endfunction()

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/image_list.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
+#include "forms/image_render.h"
 
 #include <array>
 
@@ -26,19 +24,6 @@ constexpr std::array<const char*, IconCount> Names = {
     "user_edit", "user_gray", "world_link", "blackboard_drawing", "setting_tools", "folder",
 };
 
-QPixmap Render(const QString& AFileName, int ASize)
-{
-    QSvgRenderer renderer(AFileName);
-    if (!renderer.isValid())
-        return {};
-    QImage image(ASize, ASize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    return QPixmap::fromImage(image);
-}
-
 } // namespace
 
 TImageList::TImageList(int ASize)
@@ -46,7 +31,7 @@ TImageList::TImageList(int ASize)
     InitResources();
     FPixmaps.reserve(IconCount);
     for (int i = 0; i < IconCount; ++i)
-        FPixmaps.push_back(Render(FileName(i), ASize));
+        FPixmaps.push_back(RenderIcon(Name(i), ASize));
 }
 
 QPixmap TImageList::Pixmap(int AIndex) const
@@ -69,11 +54,6 @@ QString TImageList::Name(int AIndex)
     return QString::fromLatin1(Names[AIndex]);
 }
 
-QString TImageList::FileName(int AIndex)
-{
-    return QStringLiteral(":/icons/") + Name(AIndex) + QStringLiteral(".svg");
-}
-
 QIcon CombinedIcon(const TImageList& ASmall, const TImageList& ABig, int AIndex)
 {
     QIcon icon;
@@ -90,6 +70,6 @@ QIcon ApplicationIcon()
     InitResources();
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 128, 256})
-        icon.addPixmap(Render(QStringLiteral(":/portolan.svg"), size));
+        icon.addPixmap(RenderApplicationIcon(size));
     return icon;
 }

@@ -36,7 +36,7 @@ enum TIconIndex : int {
     IconCount
 };
 
-// The named icons drawn at one size, from the SVG files compiled into the program.
+// The named icons drawn at one size, from the drawings compiled into the program.
 class TImageList
 {
 public:
@@ -48,8 +48,6 @@ public:
     QIcon Icon(int AIndex) const;
 
     static QString Name(int AIndex);
-    // Resource path of the SVG drawing of icon AIndex.
-    static QString FileName(int AIndex);
 
 private:
     std::vector<QPixmap> FPixmaps;

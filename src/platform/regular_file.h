@@ -25,7 +25,7 @@ public:
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;
 
-    bool IsOpen() const { return FHandle >= 0; }
+    bool IsOpen() const { return FHandle != -1; }
     // The size when it was opened.
     std::uint64_t Size() const { return FSize; }
 
@@ -36,13 +36,13 @@ public:
     std::optional<QByteArray> ReadAll(std::uint64_t AMaxSize) const;
 
 private:
-    int FHandle = -1;
+    std::intptr_t FHandle = -1; // the system's handle; -1 when none is open
     std::uint64_t FSize = 0;
 };
 
 // Removes whatever holds the name (a link itself, never what it points to) and
 // creates a new, empty file there for writing, readable by the owner only.
-// The descriptor, or -1 when that fails: a folder holds the name, or something
+// The C runtime's descriptor, or -1 when that fails: a folder holds the name, or something
 // was planted there in between.
 int CreateNewFile(const QString& AFileName);
 

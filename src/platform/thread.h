@@ -3,9 +3,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-
-#include <pthread.h>
 
 namespace platform {
 
@@ -43,12 +42,16 @@ public:
     static TThread* Current();
 
 private:
-    static void* Run(void* AThread);
+    // The system's entry point of the thread, one per platform.
+    struct TEntry;
     void Execute();
+    // Creates and joins the system's thread; each platform has its own.
+    void CreateNative();
+    void JoinNative();
 
     TTask FTask;
     const std::size_t FStackSize;
-    pthread_t FHandle{};
+    std::uintptr_t FHandle = 0; // the system's handle of the thread
     bool FJoinable = false;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <netinet/in.h>
 
 namespace platform {
 
@@ -36,13 +35,14 @@ public:
     int Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs);
 
     // The peer's address in network order and its port, valid after a Send.
-    std::uint32_t PeerAddress() const { return FPeer.sin_addr.s_addr; }
-    std::uint16_t PeerPort() const;
+    std::uint32_t PeerAddress() const { return FPeerAddress; }
+    std::uint16_t PeerPort() const { return FPeerPort; }
 
 private:
-    int FSocket = -1;
+    std::intptr_t FSocket = -1; // the system's socket; -1 when there is none
     bool FHasPeer = false;
-    sockaddr_in FPeer{};
+    std::uint32_t FPeerAddress = 0; // network order
+    std::uint16_t FPeerPort = 0;
 };
 
 // Lets the process hold at least ACount open files (each query holds a socket)

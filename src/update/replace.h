@@ -28,16 +28,17 @@ enum class TReplaceResult {
     BadSignature,   // no, a damaged or a foreign signature block (or no key set)
     BackupFailed,   // the executable could not be moved aside
     PlaceFailed,    // the download could not take its place; the executable is untouched
-    RestoreFailed,  // no longer happens: the executable never leaves its path
+    RestoreFailed,  // Windows: the executable, moved aside, could not be moved back
 };
 
 // Takes the download only when it is a regular file at that very name (no
 // link, pipe or folder), checks its signature and then its build number from
 // the bytes it read, and writes those bytes as a new file at the download
 // name, so that what is installed is exactly what was checked. The old backup
-// is deleted, the executable gets a second name as the backup, and ARename
-// moves the new file over the executable's path. On failure the download is
-// deleted; the executable is at its path at every moment.
+// is deleted, the executable gets the backup name (on Linux as a second name,
+// on Windows by a move), and ARename moves the new file to the executable's
+// path. On failure the download is deleted and the executable is at its path:
+// on Linux at every moment, on Windows once it is moved back.
 TReplaceResult ReplaceExecutable(const QString& AExeFile, const QString& ADownloadFile, int AUpdateVersion,
                                  const std::optional<platform::TPublicKey>& AKey,
                                  const TRenameProc& ARename = RenameOver);

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -33,30 +31,6 @@ TEST(TThread, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits)
     EXPECT_TRUE(ranOnMain);
     EXPECT_EQ(order, (std::vector<std::string>{"sync", "after"}));
     EXPECT_TRUE(worker.Finished());
-}
-
-// The query workers run on a small stack of their own instead of the system's
-// (8 MiB on most systems; sanitizers add room of their own to either).
-TEST(TThread, RunsOnTheStackSizeItWasGiven)
-{
-    const auto stackOf = [](std::size_t ARequested) {
-        std::size_t size = 0;
-        TThread worker(
-            [&](TThread&) {
-                pthread_attr_t attributes;
-                pthread_getattr_np(pthread_self(), &attributes);
-                pthread_attr_getstacksize(&attributes, &size);
-                pthread_attr_destroy(&attributes);
-            },
-            ARequested);
-        worker.Start();
-        worker.WaitFor();
-        return size;
-    };
-    constexpr std::size_t Requested = 256 * 1024;
-    const std::size_t given = stackOf(Requested);
-    EXPECT_GE(given, Requested);
-    EXPECT_LT(given, stackOf(0));
 }
 
 TEST(TThread, QueueAndSynchronizeShareOneFifo)

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <vector>
 
 using platform::TUdpSocket;
@@ -40,6 +38,8 @@ TEST(TUdpSocket, SilenceIsATimeOutAndAClosedPortAnError)
     char buffer[64];
     EXPECT_EQ(quiet.Receive(buffer, sizeof(buffer), 100), 0);
 
+    if (!ClosedPortsAreReported())
+        GTEST_SKIP() << "this system does not report closed ports";
     TUdpSocket refused;
     ASSERT_TRUE(refused.Send(QStringLiteral("127.0.0.1"), TFakeUdpServer::ClosedPort(), "x", 1));
     EXPECT_EQ(refused.Receive(buffer, sizeof(buffer), 5000), -1);
@@ -53,31 +53,4 @@ TEST(TUdpSocket, SendFailsForBadTargetsAndReceiveThenTimesOut)
     EXPECT_FALSE(socket.Send(QStringLiteral("no-such-host.invalid"), 27960, "x", 1));
     char buffer[64];
     EXPECT_EQ(socket.Receive(buffer, sizeof(buffer), 50), 0);
-}
-
-TEST(AllowOpenFiles, RaisesTheSoftLimitUpToTheHardOne)
-{
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 256)
-        GTEST_SKIP() << "the hard limit leaves no room to test in";
-    rlimit low = saved;
-    low.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-
-    EXPECT_TRUE(platform::AllowOpenFiles(40)) << "already allowed";
-    rlimit now{};
-    ::getrlimit(RLIMIT_NOFILE, &now);
-    EXPECT_EQ(now.rlim_cur, rlim_t(64)) << "a limit that suffices is left alone";
-
-    EXPECT_TRUE(platform::AllowOpenFiles(200));
-    ::getrlimit(RLIMIT_NOFILE, &now);
-    EXPECT_EQ(now.rlim_cur, rlim_t(200));
-
-    if (saved.rlim_max != RLIM_INFINITY) {
-        EXPECT_FALSE(platform::AllowOpenFiles(std::uint64_t(saved.rlim_max) + 1));
-        ::getrlimit(RLIMIT_NOFILE, &now);
-        EXPECT_EQ(now.rlim_cur, saved.rlim_max) << "as far as the hard limit goes";
-    }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
 }

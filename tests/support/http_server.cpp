@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -63,10 +57,9 @@ bool TTestHttpConnection::Send(std::string_view AData)
     while (!AData.empty()) {
         if (FStop)
             return false;
-        pollfd p{FSocket, POLLOUT, 0};
-        if (::poll(&p, 1, PollMs) <= 0)
+        if (!WaitTestSocket(FSocket, POLLOUT, PollMs))
             continue;
-        const ssize_t n = ::send(FSocket, AData.data(), AData.size(), MSG_NOSIGNAL);
+        const long n = SendTestSocket(FSocket, AData.data(), AData.size());
         if (n <= 0)
             return false;
         AData.remove_prefix(size_t(n));
@@ -76,12 +69,12 @@ bool TTestHttpConnection::Send(std::string_view AData)
 
 TTestHttpServer::TTestHttpServer(THandler AHandler) : FHandler(std::move(AHandler))
 {
-    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    FListener = OpenTestSocket(SOCK_STREAM);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+    TTestSockLen length = sizeof(address);
+    if (FListener == NoTestSocket || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
         || ::listen(FListener, 16) != 0
         || ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("test HTTP server cannot listen on loopback");
@@ -136,27 +129,25 @@ std::string TTestHttpServer::Reply(int AStatus, const std::vector<std::pair<std:
 void TTestHttpServer::Accept()
 {
     while (!FStopListening) {
-        pollfd p{FListener, POLLIN, 0};
-        if (::poll(&p, 1, PollMs) <= 0)
+        if (!WaitTestSocket(FListener, POLLIN, PollMs))
             continue;
-        const int socket = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0)
+        const TTestSocket socket = AcceptTestSocket(FListener);
+        if (socket == NoTestSocket)
             continue;
         std::lock_guard guard(FLock);
         FConnections.emplace_back([this, socket] { Serve(socket); });
     }
-    ::close(FListener);
+    CloseTestSocket(FListener);
 }
 
-void TTestHttpServer::Serve(int ASocket)
+void TTestHttpServer::Serve(TTestSocket ASocket)
 {
     std::string head;
     char buffer[4096];
     while (!FStop && head.find("\r\n\r\n") == std::string::npos) {
-        pollfd p{ASocket, POLLIN, 0};
-        if (::poll(&p, 1, PollMs) <= 0)
+        if (!WaitTestSocket(ASocket, POLLIN, PollMs))
             continue;
-        const ssize_t n = ::recv(ASocket, buffer, sizeof(buffer), 0);
+        const auto n = ::recv(ASocket, buffer, sizeof(buffer), 0);
         if (n <= 0)
             break;
         head.append(buffer, size_t(n));
@@ -170,6 +161,6 @@ void TTestHttpServer::Serve(int ASocket)
         TTestHttpConnection connection(ASocket, FStop);
         FHandler(request, connection);
     }
-    ::shutdown(ASocket, SHUT_RDWR);
-    ::close(ASocket);
+    ShutdownTestSocket(ASocket);
+    CloseTestSocket(ASocket);
 }

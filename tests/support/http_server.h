@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "test_sockets.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -27,13 +29,13 @@ struct TTestHttpRequest
 class TTestHttpConnection
 {
 public:
-    TTestHttpConnection(int ASocket, const std::atomic<bool>& AStop) : FSocket(ASocket), FStop(AStop) {}
+    TTestHttpConnection(TTestSocket ASocket, const std::atomic<bool>& AStop) : FSocket(ASocket), FStop(AStop) {}
     // False once the client has gone or the server stops.
     bool Send(std::string_view AData);
     bool Stopping() const { return FStop.load(); }
 
 private:
-    int FSocket;
+    TTestSocket FSocket;
     const std::atomic<bool>& FStop;
 };
 
@@ -64,10 +66,10 @@ public:
 
 private:
     void Accept();
-    void Serve(int ASocket);
+    void Serve(TTestSocket ASocket);
 
     THandler FHandler;
-    int FListener = -1;
+    TTestSocket FListener = NoTestSocket;
     std::uint16_t FPort = 0;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FStopListening{false};

@@ -1,31 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/udp_fixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
-int BindLoopback(std::uint16_t* APort)
+TTestSocket BindLoopback(std::uint16_t* APort)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const TTestSocket fd = OpenTestSocket(SOCK_DGRAM);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
+    TTestSockLen length = sizeof(address);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     if (APort)
         *APort = ntohs(address.sin_port);
     return fd;
 }
 
-void Send(int ASocket, const sockaddr_in& ATo, const QByteArray& AData)
+void Send(TTestSocket ASocket, const sockaddr_in& ATo, const QByteArray& AData)
 {
-    ::sendto(ASocket, AData.constData(), static_cast<std::size_t>(AData.size()), 0,
+    ::sendto(ASocket, AData.constData(), static_cast<int>(AData.size()), 0,
              reinterpret_cast<const sockaddr*>(&ATo), sizeof(ATo));
 }
 
@@ -46,8 +40,8 @@ TFakeUdpServer::~TFakeUdpServer()
 {
     FStop = true;
     FThread.join();
-    ::close(FSocket);
-    ::close(FOtherSocket);
+    CloseTestSocket(FSocket);
+    CloseTestSocket(FOtherSocket);
 }
 
 QByteArray TFakeUdpServer::LastRequest() const
@@ -84,7 +78,7 @@ TFakeUdpServer::TRawHandler TFakeUdpServer::Replying(THandler AHandler)
 std::uint16_t TFakeUdpServer::ClosedPort()
 {
     std::uint16_t port = 0;
-    ::close(BindLoopback(&port));
+    CloseTestSocket(BindLoopback(&port));
     return port;
 }
 
@@ -92,12 +86,12 @@ void TFakeUdpServer::Run()
 {
     std::vector<char> buffer(65536);
     while (!FStop) {
-        pollfd p{FSocket, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
+        if (!WaitTestSocket(FSocket, POLLIN, 20))
             continue;
         sockaddr_in from{};
-        socklen_t fromLength = sizeof(from);
-        const ssize_t n = ::recvfrom(FSocket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        TTestSockLen fromLength = sizeof(from);
+        const auto n = ::recvfrom(FSocket, buffer.data(), static_cast<int>(buffer.size()), 0,
+                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0)
             continue;
         const QByteArray request(buffer.data(), n);

@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 
-#include <netinet/in.h>
+#include "test_sockets.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,8 +49,8 @@ private:
     static TRawHandler Replying(THandler AHandler);
     void Run();
 
-    int FSocket = -1;
-    int FOtherSocket = -1;
+    TTestSocket FSocket = NoTestSocket;
+    TTestSocket FOtherSocket = NoTestSocket;
     std::uint16_t FPort = 0;
     std::atomic<bool> FStop{false};
     std::atomic<int> FRequests{0};

@@ -17,10 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
-
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -486,7 +486,11 @@ TEST(UpdateDownload, PlantedNameIsReplacedNotWrittenThrough)
     const QByteArray preciousText = Body(3000);
     const std::pair<const char*, std::function<bool()>> plants[] = {
         {"symbolic link", [&] { return QFile::link(precious, file); }},
-        {"hard link", [&] { return ::link(QFile::encodeName(precious).constData(), QFile::encodeName(file).constData()) == 0; }},
+        {"hard link", [&] {
+             std::error_code error;
+             std::filesystem::create_hard_link(precious.toStdWString(), file.toStdWString(), error);
+             return !error;
+         }},
     };
     TUpdate update(64, false, server.BaseURL());
     for (bool reachable : {true, false}) {

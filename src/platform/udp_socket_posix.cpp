@@ -14,38 +14,34 @@ namespace platform {
 
 TUdpSocket::TUdpSocket()
 {
-    FSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (FSocket < 0)
+    const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (handle < 0)
         return;
+    FSocket = handle;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = 0;
-    ::bind(FSocket, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    ::bind(handle, reinterpret_cast<sockaddr*>(&local), sizeof(local));
 }
 
 TUdpSocket::~TUdpSocket()
 {
     if (FSocket >= 0)
-        ::close(FSocket);
-}
-
-std::uint16_t TUdpSocket::PeerPort() const
-{
-    return ntohs(FPeer.sin_port);
+        ::close(static_cast<int>(FSocket));
 }
 
 void TUdpSocket::SetReceiveBufferSize(int ABytes)
 {
     if (FSocket >= 0)
-        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &ABytes, sizeof(ABytes));
+        ::setsockopt(static_cast<int>(FSocket), SOL_SOCKET, SO_RCVBUF, &ABytes, sizeof(ABytes));
 }
 
 int TUdpSocket::ReceiveBufferSize() const
 {
     int bytes = 0;
     socklen_t length = sizeof(bytes);
-    if (FSocket < 0 || ::getsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0)
+    if (FSocket < 0 || ::getsockopt(static_cast<int>(FSocket), SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0)
         return 0;
     return bytes;
 }
@@ -60,14 +56,17 @@ bool TUdpSocket::Send(const QString& AHost, std::uint16_t APort, const char* ADa
     addrinfo* found = nullptr;
     if (::getaddrinfo(AHost.toLatin1().constData(), nullptr, &hints, &found) != 0 || !found)
         return false;
-    FPeer = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    sockaddr_in peer = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     ::freeaddrinfo(found);
-    FPeer.sin_port = htons(APort);
+    peer.sin_port = htons(APort);
+    FPeerAddress = peer.sin_addr.s_addr;
+    FPeerPort = APort;
+    const int handle = static_cast<int>(FSocket);
     // Connecting lets the kernel report an unreachable port on the next receive.
-    if (::connect(FSocket, reinterpret_cast<sockaddr*>(&FPeer), sizeof(FPeer)) != 0)
+    if (::connect(handle, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) != 0)
         return false;
     FHasPeer = true;
-    return ::send(FSocket, AData, ASize, MSG_NOSIGNAL) == static_cast<ssize_t>(ASize);
+    return ::send(handle, AData, ASize, MSG_NOSIGNAL) == static_cast<ssize_t>(ASize);
 }
 
 int TUdpSocket::Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs)
@@ -80,7 +79,7 @@ int TUdpSocket::Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return 0;
-        pollfd p{FSocket, POLLIN, 0};
+        pollfd p{static_cast<int>(FSocket), POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready < 0) {
             if (errno == EINTR)
@@ -91,13 +90,13 @@ int TUdpSocket::Receive(char* ABuffer, std::size_t ASize, int ATimeoutMs)
             return 0;
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
-        const ssize_t n = ::recvfrom(FSocket, ABuffer, ASize, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n = ::recvfrom(static_cast<int>(FSocket), ABuffer, ASize, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
             return -1;
         }
-        if (!FHasPeer || (from.sin_addr.s_addr != FPeer.sin_addr.s_addr || from.sin_port != FPeer.sin_port))
+        if (!FHasPeer || (from.sin_addr.s_addr != FPeerAddress || from.sin_port != htons(FPeerPort)))
             continue;
         return static_cast<int>(n);
     }

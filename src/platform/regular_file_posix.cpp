@@ -33,14 +33,14 @@ TRegularFile::TRegularFile(const QString& AFileName, TLinks ALinks)
 TRegularFile::~TRegularFile()
 {
     if (FHandle >= 0)
-        ::close(FHandle);
+        ::close(static_cast<int>(FHandle));
 }
 
 bool TRegularFile::ReadAt(std::uint64_t AOffset, void* ABuffer, std::size_t ASize) const
 {
     auto* out = static_cast<char*>(ABuffer);
     while (ASize > 0) {
-        const ssize_t n = ::pread(FHandle, out, ASize, static_cast<off_t>(AOffset));
+        const ssize_t n = ::pread(static_cast<int>(FHandle), out, ASize, static_cast<off_t>(AOffset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -62,7 +62,7 @@ std::optional<QByteArray> TRegularFile::ReadAll(std::uint64_t AMaxSize) const
     for (;;) {
         const qsizetype at = data.size();
         data.resize(at + Chunk);
-        const ssize_t n = ::pread(FHandle, data.data() + at, Chunk, static_cast<off_t>(at));
+        const ssize_t n = ::pread(static_cast<int>(FHandle), data.data() + at, Chunk, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) {
             data.resize(at);
             continue;
