@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -312,9 +311,8 @@ void TFrmConnect::StatusQueryDone()
 bool TFrmConnect::StartQuake()
 {
     const QString path = FOwner.QuakePath;
-    // No shell: the parameters are split at blanks outside double quotes.
-    const platform::TStartOutcome outcome = platform::StartProgram(
-        path, QProcess::splitCommand(Server->GetCommandParams()), QFileInfo(path).absolutePath());
+    const platform::TStartOutcome outcome =
+        platform::StartProgram(path, Server->GetCommandParams(), QFileInfo(path).absolutePath());
     if (outcome.Result != platform::TStartResult::Started) {
         if (FOwner.OnGameNotStarted)
             FOwner.OnGameNotStarted(GameStartProblem(path, outcome));
