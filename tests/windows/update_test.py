@@ -15,13 +15,16 @@ import threading
 import portolan_e2e as e
 import wine_e2e as w
 
-# dwSignature of the version resource's VS_FIXEDFILEINFO.
+# The version resource's key, then dwSignature of its VS_FIXEDFILEINFO; the
+# signature's bytes alone also occur in code that reads version resources.
+VERSION_INFO = "VS_VERSION_INFO".encode("utf-16-le")
 FIXED_INFO = b"\xbd\x04\xef\xfe"
 
 
 def with_build(image, build):
     """The image with `build` as the fourth part of its file version."""
-    at = image.find(FIXED_INFO)
+    key = image.find(VERSION_INFO)
+    at = image.find(FIXED_INFO, key) if key >= 0 else -1
     e.check(at >= 0, "the stand-in game carries no version resource")
     return image[:at + 12] + build.to_bytes(2, "little") + image[at + 14:]
 
