@@ -21,3 +21,10 @@ TEST(AppDataFolder, FollowsXdgDataHomeAndEndsInDelimiterOnlyWithSubFolder)
     EXPECT_TRUE(GetSpecialFolder(5, false).isEmpty());
     qunsetenv("XDG_DATA_HOME");
 }
+
+// The stand-in compares digit runs of any length by value.
+TEST(CompareNatural, DigitRunsLongerThanAnIntegerCompareByValue)
+{
+    EXPECT_GT(CompareNatural(QStringLiteral("12345678901234567890"), QStringLiteral("9")), 0);
+    EXPECT_LT(CompareNatural(QStringLiteral("a9"), QStringLiteral("a12345678901234567890")), 0);
+}

@@ -38,6 +38,8 @@ TEST(TUdpSocket, SilenceIsATimeOutAndAClosedPortAnError)
     char buffer[64];
     EXPECT_EQ(quiet.Receive(buffer, sizeof(buffer), 100), 0);
 
+    if (!ClosedPortsAreReported())
+        GTEST_SKIP() << "this system does not report closed ports";
     TUdpSocket refused;
     ASSERT_TRUE(refused.Send(QStringLiteral("127.0.0.1"), TFakeUdpServer::ClosedPort(), "x", 1));
     EXPECT_EQ(refused.Receive(buffer, sizeof(buffer), 5000), -1);

@@ -128,6 +128,8 @@ TEST(StatusQuery, EmptyDatagramOrClosedPortEndEarlyAsUnanswered)
 {
     TFakeUdpServer empty(Always(QByteArray()));
     for (const std::uint16_t port : {empty.Port(), TFakeUdpServer::ClosedPort()}) {
+        if (port != empty.Port() && !ClosedPortsAreReported())
+            GTEST_SKIP() << "this system does not report closed ports";
         TTestServer s(port);
         EXPECT_FALSE(s.StatusQuery());
         EXPECT_EQ(s.Timeout, 2);

@@ -54,7 +54,7 @@ TEST(FileVersion, ZeroWithoutStamp)
         return at;
     }();
     ASSERT_LT(peAt + 24u, std::uint32_t(image.size()));
-    const qsizetype fixedInfo = image.indexOf(pe_stamp_fixture::FixedInfoSignature());
+    const qsizetype fixedInfo = pe_stamp_fixture::FixedInfoAt(image);
     ASSERT_GT(fixedInfo, 0);
 
     const auto patched = [&](qsizetype AAt, QByteArrayView ABytes) {
@@ -93,7 +93,7 @@ TEST(FileVersion, ZeroWithoutStamp)
 TEST(FileVersion, EveryCutOfTheImageIsSafe)
 {
     const QByteArray image = OwnExecutable();
-    const qsizetype fixedInfo = image.indexOf(pe_stamp_fixture::FixedInfoSignature());
+    const qsizetype fixedInfo = pe_stamp_fixture::FixedInfoAt(image);
     ASSERT_GT(fixedInfo, 0);
     for (qsizetype size = 0; size < image.size(); size += 997) {
         const int build = GetImageBuild(QByteArrayView(image.constData(), size));

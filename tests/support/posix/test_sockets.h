@@ -44,3 +44,9 @@ inline void ShutdownTestSocket(TTestSocket ASocket)
 {
     ::shutdown(ASocket, SHUT_RDWR);
 }
+
+// Whether a connected UDP socket hears of a closed port (ICMP port unreachable).
+inline bool ClosedPortsAreReported()
+{
+    return true;
+}

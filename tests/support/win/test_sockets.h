@@ -49,3 +49,10 @@ inline void ShutdownTestSocket(TTestSocket ASocket)
 {
     ::shutdown(ASocket, SD_BOTH);
 }
+
+// Whether a connected UDP socket hears of a closed port (ICMP port unreachable).
+// Windows reports it on the next receive; Wine 8 passes it to no socket call.
+inline bool ClosedPortsAreReported()
+{
+    return !::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+}
