@@ -337,8 +337,8 @@ Bitte senden Sie einen Fehlerbericht mit genauen Schritten, um den Fehler nachzu
         <translation>Schließen</translation>
     </message>
     <message>
-        <source>Other Quake 3 Engines (*)</source>
-        <translation>Andere Quake-3-Engines (*)</translation>
+        <source>Other Quake 3 Engines</source>
+        <translation>Andere Quake-3-Engines</translation>
     </message>
 </context>
 <context>

@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Portolan"));
     // Ties the windows to the installed menu entry and its icon.
     QApplication::setDesktopFileName(QLatin1String(platform::AppId));
-    QApplication::setFont(ChooseDefaultFont(QFontDatabase::families()));
+    QApplication::setFont(ChooseDefaultFont(QFontDatabase::families(),
+                                            QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()));
     // Before any window exists: texts are translated when they are set.
     InstallTranslations(app, QLocale::system().uiLanguages());
     // From here on no background completion is handed to the windows.

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -335,9 +334,8 @@ bool TFrmConnect::StartQuake()
 {
     for (;;) {
         const QString path = FOwner.QuakePath;
-        // No shell: the parameters are split at blanks outside double quotes.
-        const platform::TStartOutcome outcome = platform::StartProgram(
-            path, QProcess::splitCommand(Server->GetCommandParams()), QFileInfo(path).absolutePath());
+        const platform::TStartOutcome outcome =
+            platform::StartProgram(path, Server->GetCommandParams(), QFileInfo(path).absolutePath());
         if (outcome.Result == platform::TStartResult::Started)
             break;
         // The join was decided, forced perhaps: a game chosen now goes on with it.

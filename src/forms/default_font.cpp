@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/default_font.h"
 
-QFont ChooseDefaultFont(const QStringList& AFamilies)
+#include <QApplication>
+
+QFont ChooseDefaultFont(const QStringList& AFamilies, const QString& AFallbackFamily)
 {
-    const auto installed = [&](const char* AFamily) {
-        return AFamilies.contains(QLatin1String(AFamily), Qt::CaseInsensitive);
-    };
+    const auto installed = [&](const QString& AFamily) { return AFamilies.contains(AFamily, Qt::CaseInsensitive); };
     // Calibri is one point larger because it runs smaller than the others.
-    if (installed("Calibri"))
-        return QFont(QStringLiteral("Calibri"), 11);
-    if (installed("Carlito"))
-        return QFont(QStringLiteral("Carlito"), 11);
-    if (installed("Tahoma"))
+    for (const char* family : {"Calibri", "Carlito"}) {
+        if (installed(QLatin1String(family)))
+            return QFont(QLatin1String(family), 11);
+    }
+    if (installed(QStringLiteral("Tahoma")))
         return QFont(QStringLiteral("Tahoma"), 10);
-    return QFont(QStringLiteral("Arial"), 10);
+    QFont arial(QStringLiteral("Arial"), 10);
+    if (!installed(QStringLiteral("Arial")) && !AFallbackFamily.isEmpty())
+        arial.setFamilies({QStringLiteral("Arial"), AFallbackFamily});
+    return arial;
 }
 
 QFont CalibriFont(int APixelSize, bool ABold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
+    font.setFamilies(QStringList{QStringLiteral("Calibri"), QStringLiteral("Carlito")} + QApplication::font().families());
     font.setPixelSize(APixelSize);
     font.setBold(ABold);
     return font;

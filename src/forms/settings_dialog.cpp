@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "forms/settings_dialog.h"
 
+#include "forms/game_files.h"
 #include "forms/main_window.h"
 #include "forms/text_fit.h"
 #include "platform/accessible_text.h"
@@ -110,11 +111,8 @@ TFrmSettings::TFrmSettings(TFrmMain* AOwner)
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The desktop's own chooser would add the file to the recent documents.
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setNameFilters({
-        QStringLiteral("Quake 3 (quake3 quake3.x86 quake3.x86_64 ioquake3 ioquake3.x86 ioquake3.x86_64"
-                       " quake3e quake3e.x64 quake3e.x86_64)"),
-        tr("Other Quake 3 Engines (*)"),
-    });
+    OpenDialog->setNameFilters(GameFileFilters());
+    OpenDialog->setDefaultSuffix(GameFileSuffix());
 
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace platform {
 
@@ -15,9 +14,11 @@ struct TStartOutcome
     QString Reason;
 };
 
-// Starts AProgram detached, without a shell, in AWorkingDirectory, and says
-// whether it runs: a path that names no executable file is refused before
-// anything is started.
-TStartOutcome StartProgram(const QString& AProgram, const QStringList& AArguments, const QString& AWorkingDirectory);
+// Starts AProgram detached, without a shell, with the parameter text
+// AParameters in AWorkingDirectory, and says whether it runs: a path that
+// names no executable file is refused before anything is started. Windows
+// hands the text to the program as its command line's tail; elsewhere it is
+// split into arguments at blanks outside double quotes.
+TStartOutcome StartProgram(const QString& AProgram, const QString& AParameters, const QString& AWorkingDirectory);
 
 } // namespace platform

@@ -220,24 +220,42 @@ TEST(DefaultFont, CalibriElseTahomaElseArial)
     struct TFontCase
     {
         QStringList Families;
-        const char* Family;
+        QStringList Chosen; // the font's families, the first one being its family
         int PointSize;
     };
+    const QString sans = QStringLiteral("DejaVu Sans");
     const TFontCase cases[] = {
-        {{QStringLiteral("Arial"), QStringLiteral("Tahoma"), QStringLiteral("Calibri")}, "Calibri", 11},
-        {{QStringLiteral("Carlito"), QStringLiteral("Tahoma")}, "Carlito", 11},
-        {{QStringLiteral("Calibri"), QStringLiteral("Carlito")}, "Calibri", 11},
-        {{QStringLiteral("Tahoma"), QStringLiteral("Arial")}, "Tahoma", 10},
-        {{QStringLiteral("Arial")}, "Arial", 10},
-        {{QStringLiteral("DejaVu Sans")}, "Arial", 10},
-        {{}, "Arial", 10},
+        {{QStringLiteral("Arial"), QStringLiteral("Tahoma"), QStringLiteral("Calibri"), sans}, {QStringLiteral("Calibri")}, 11},
+        {{QStringLiteral("Carlito"), QStringLiteral("Tahoma"), sans}, {QStringLiteral("Carlito")}, 11},
+        {{QStringLiteral("Calibri"), QStringLiteral("Carlito"), sans}, {QStringLiteral("Calibri")}, 11},
+        {{QStringLiteral("Tahoma"), QStringLiteral("Arial"), sans}, {QStringLiteral("Tahoma")}, 10},
+        {{QStringLiteral("arial"), sans}, {QStringLiteral("Arial")}, 10},
+        // Arial is not there to take: the installed fallback stands behind it.
+        {{sans}, {QStringLiteral("Arial"), sans}, 10},
     };
     for (const TFontCase& c : cases) {
         SCOPED_TRACE(c.Families.join(QLatin1Char(',')).toStdString());
-        const QFont font = ChooseDefaultFont(c.Families);
-        EXPECT_EQ(font.family(), QLatin1String(c.Family));
+        const QFont font = ChooseDefaultFont(c.Families, sans);
+        EXPECT_EQ(font.family(), c.Chosen.first());
+        if (c.Chosen.size() > 1) {
+            EXPECT_EQ(font.families(), c.Chosen);
+        }
         EXPECT_EQ(font.pointSize(), c.PointSize);
     }
+    // Without a fallback the rule alone decides.
+    EXPECT_EQ(ChooseDefaultFont({}).family(), QStringLiteral("Arial"));
+}
+
+TEST(DefaultFont, HeadingsFallBackOnTheApplicationFont)
+{
+    const QFont previous = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 10));
+    const QFont heading = CalibriFont(22, true);
+    QApplication::setFont(previous);
+    EXPECT_EQ(heading.families(),
+              (QStringList{QStringLiteral("Calibri"), QStringLiteral("Carlito"), QStringLiteral("Tahoma")}));
+    EXPECT_EQ(heading.pixelSize(), 22);
+    EXPECT_TRUE(heading.bold());
 }
 
 TEST(DefaultFont, EveryWindowTakesTheApplicationFont)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "forms/game_files.h"
 #include "forms/main_window.h"
 #include "forms/settings_dialog.h"
 #include "forms/settings_file.h"
@@ -101,6 +102,7 @@ TEST_F(SettingsDialog, ShowsTheLayoutWithThePathAndCloseFocused)
         ASSERT_EQ(filters.size(), 2);
         EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Quake 3 (quake3 ")));
         EXPECT_EQ(filters[1], QStringLiteral("Other Quake 3 Engines (*)"));
+        EXPECT_EQ(filters, GameFileFilters());
         EXPECT_EQ(d->OpenDialog->fileMode(), QFileDialog::ExistingFile);
         d->ButtonClose->click();
     }));

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-TStartOutcome StartProgram(const QString& AProgram, const QStringList& AArguments, const QString& AWorkingDirectory)
+TStartOutcome StartProgram(const QString& AProgram, const QString& AParameters, const QString& AWorkingDirectory)
 {
     if (AProgram.isEmpty())
         return {TStartResult::NoProgram, {}};
@@ -18,7 +18,7 @@ TStartOutcome StartProgram(const QString& AProgram, const QStringList& AArgument
 
     QProcess process;
     process.setProgram(file.absoluteFilePath());
-    process.setArguments(AArguments);
+    process.setArguments(QProcess::splitCommand(AParameters));
     process.setWorkingDirectory(AWorkingDirectory);
     if (!process.startDetached())
         return {TStartResult::Failed, process.errorString()};
