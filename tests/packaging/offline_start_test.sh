@@ -34,12 +34,14 @@ program=""
 cleanup() {
     # strace ends once the program it traces has ended; the program is found
     # again here, as a failure may come before the loop below has seen it.
-    [[ -z "$tracer" ]] || program="$program $(pgrep -P "$tracer" || true)"
+    [[ -z "$tracer" ]] || program="$program $(find_program)"
     for p in $program $sim; do kill "$p" 2>/dev/null || true; done
     for p in $tracer $sim; do wait "$p" 2>/dev/null || true; done
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+# By name: strace's first children are short-lived probes of what ptrace can do.
+find_program() { pgrep -P "$tracer" -x portolan || true; }
 
 servers=20
 "$bin/portolan-sim" --servers "$servers" --silent 10 --seed 7 --lifetime 120 >"$tmp/sim.log" 2>&1 &
@@ -68,7 +70,7 @@ tracer=$!
 # The refresh has queried every server once each one's address was sent to.
 queried=0
 for _ in $(seq 600); do
-    [[ -n "$program" ]] || program="$(pgrep -P "$tracer" || true)"
+    [[ -n "$program" ]] || program="$(find_program)"
     queried="$( (grep -oE 'sin_port=htons\(27960\), sin_addr=inet_addr\("127\.1\.[0-9.]+"\)' "$trace" || true) \
         | sort -u | wc -l)"
     ((queried >= servers)) && break
