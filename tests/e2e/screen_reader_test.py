@@ -121,7 +121,10 @@ def main():
                    lambda: players.queryTable().nRows == len(busy["players"]))
 
         # Added to the favourites from its menu, a row moves to the top and is
-        # told there. The menu is not on the bus; the keyboard walks it.
+        # told there. The menu is not on the bus; the keyboard walks it. Orca
+        # drops focus events that newer ones overtook, so the menu item must
+        # be spoken before Return: otherwise, to Orca, the focus never left
+        # the row and coming back to it is no news.
         names = e.table_column(servers, "Name")
         row = next(r for r in range(1, 6) if names[r] != "noname")
         x, y = e.cell_centre(servers, row, name_column)
@@ -131,6 +134,8 @@ def main():
         since = len(reader.spoken())
         for _ in range(4):  # Join server, Refresh, Refresh all, Add to favourites
             e.xdotool("key", "Down")
+        reader.wait_spoken("the menu item told", lambda said: any("Add to favourites" in s for s in said), since)
+        since = len(reader.spoken())
         e.xdotool("key", "Return")
         e.wait_for("the favourite at the top", lambda: e.table_column(servers, "Name")[0] == names[row])
         reader.wait_spoken("the favourite told where it is now", lambda said: any(
