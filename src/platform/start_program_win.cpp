@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/start_program.h"
+#include "platform/start_program_system.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <string>
 
@@ -10,17 +9,10 @@
 
 namespace platform {
 
-TStartOutcome StartProgram(const QString& AProgram, const QString& AParameters, const QString& AWorkingDirectory)
+TStartOutcome StartExecutable(const QString& AExecutable, const QString& AParameters,
+                              const QString& AWorkingDirectory)
 {
-    if (AProgram.isEmpty())
-        return {TStartResult::NoProgram, {}};
-    const QFileInfo file(AProgram);
-    if (!file.exists())
-        return {TStartResult::NotFound, {}};
-    if (!file.isFile() || !file.isExecutable())
-        return {TStartResult::NotExecutable, {}};
-
-    const std::wstring program = QDir::toNativeSeparators(file.absoluteFilePath()).toStdWString();
+    const std::wstring program = QDir::toNativeSeparators(AExecutable).toStdWString();
     const std::wstring folder = QDir::toNativeSeparators(AWorkingDirectory).toStdWString();
     // The program reads its own command line, its quoted path first; the
     // parameter text follows as it is, so a quoted password stays one value.
