@@ -27,7 +27,12 @@ def main():
     e.check(os.path.basename(setup).endswith("-setup.exe"), "the installer is %s" % setup)
     with zipfile.ZipFile(portable) as archive:
         names = archive.namelist()
-    e.check("Portolan/portolan.exe" in names and "Portolan/COPYING.txt" in names, "the zip holds %s" % names)
+        e.check("Portolan/portolan.exe" in names and "Portolan/COPYING.txt" in names, "the zip holds %s" % names)
+        shipped = os.path.join(out, "portolan.exe")
+        with open(shipped, "wb") as copy:
+            copy.write(archive.read("Portolan/portolan.exe"))
+    symbols = subprocess.run(["x86_64-w64-mingw32-nm", shipped], capture_output=True, text=True)
+    e.check("no symbols" in symbols.stderr, "the shipped portolan.exe is not stripped")
 
     programs = os.path.join(w.local_app_data(), "Programs", "Portolan")
     installed = os.path.join(programs, "portolan.exe")
