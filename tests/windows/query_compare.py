@@ -14,7 +14,13 @@ import sys
 
 
 def run(command, env=None):
-    done = subprocess.run(command, capture_output=True, timeout=300, env=env)
+    try:
+        done = subprocess.run(command, capture_output=True, timeout=300, env=env)
+    except subprocess.TimeoutExpired as hung:
+        # What it wrote before it hung tells how far it got.
+        sys.exit(f"query_compare: {command} did not end in 300 s; it wrote:\n"
+                 + (hung.stderr or b"").decode(errors="replace")[-4000:]
+                 + (hung.stdout or b"").decode(errors="replace")[-4000:])
     if done.returncode != 0:
         sys.exit(f"query_compare: {command} ended with {done.returncode}:\n"
                  + done.stderr.decode(errors="replace"))
