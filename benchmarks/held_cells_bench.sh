@@ -17,23 +17,9 @@ for tool in "$sim" "$bench" xvfb-run dbus-run-session /usr/libexec/at-spi-bus-la
     command -v "$tool" >/dev/null || { echo "held_cells_bench: $tool is missing" >&2; exit 2; }
 done
 
-work="$(mktemp -d)"
-sim_pid=""
-cleanup() {
-    if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$sim" --port 0 --server-port 0 --servers "${SERVERS:-3000}" --silent "${SILENT:-0}" --delay "${DELAY:-5-60}" \
-    --seed "${SEED:-1}" --lifetime 3600 >"$work/sim.out" &
-sim_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/sim.out" ]] && break
-    sleep 0.05
-done
-port=$(sed -n 's/.*master 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/sim.out")
-[[ -n "$port" ]] || { echo "held_cells_bench: portolan-sim did not start" >&2; exit 1; }
+name=held_cells_bench
+. "$root/benchmarks/sim_network.sh"
+start_sim "${SERVERS:-3000}" "${SILENT:-0}" "${DELAY:-5-60}" "${SEED:-1}"
 
 echo "run held-none-s slowest-key-ms held-all-s slowest-key-ms cells all/none"
 for run in $(seq "${RUNS:-3}"); do

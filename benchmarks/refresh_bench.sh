@@ -35,33 +35,8 @@ cpus=$(getconf _NPROCESSORS_ONLN)
 workers=${threads:-$((4 * cpus))}
 delay_min=${delay%-*}
 delay_max=${delay#*-}
-work="$(mktemp -d)"
-sim_pid=""
-cleanup() {
-    if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Starts a network; sets sim_pid, port and players (of the answering servers).
-start_sim() {
-    "$sim" --port 0 --server-port 0 --servers "$1" --silent "$2" --delay "$delay" --seed "$seed" \
-        --lifetime 3600 >"$work/sim.out" &
-    sim_pid=$!
-    for _ in $(seq 100); do
-        [[ -s "$work/sim.out" ]] && break
-        sleep 0.05
-    done
-    port=$(sed -n 's/.*master 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/sim.out")
-    players=$(sed -n 's/.* \([0-9]*\) players,.*/\1/p' "$work/sim.out")
-    [[ -n "$port" ]] || { echo "refresh_bench: portolan-sim did not start" >&2; exit 1; }
-}
-
-stop_sim() {
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-    sim_pid=""
-}
+name=refresh_bench
+. "$root/benchmarks/sim_network.sh"
 
 # Runs a command under /usr/bin/time; sets secs and peak_kb.
 timed() {
@@ -92,7 +67,7 @@ if ((${#thread_list[@]} > 1)); then
     echo "|---|---|---|---|---|---|---|---|---|---|$unbound_rule---|"
     for n in $sizes; do
         for s in $silents; do
-            start_sim "$n" "$s"
+            start_sim "$n" "$s" "$delay" "$seed"
             silent_count=$(sed -n 's/.*, \([0-9]*\) silent,.*/\1/p' "$work/sim.out")
             live=$((n - silent_count))
             for w in "${thread_list[@]}"; do
@@ -122,7 +97,7 @@ query_args=(master)
 if [[ -n "$threads" ]]; then query_args+=(--threads "$threads"); fi
 
 # The process on a network of no servers: what Qt and the program cost alone.
-start_sim 0 0
+start_sim 0 0 "$delay" "$seed"
 timed "$work/ours.txt" "$query" "${query_args[@]}" "127.0.0.1:$port"
 base_kb=$peak_kb
 stop_sim
@@ -134,7 +109,7 @@ echo "| servers | silent | bound (s) | Portolan (s) | qstat (s) | qstat ÷ Porto
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
     for s in $silents; do
-        start_sim "$n" "$s"
+        start_sim "$n" "$s" "$delay" "$seed"
         silent_count=$(sed -n 's/.*, \([0-9]*\) silent,.*/\1/p' "$work/sim.out")
         live=$((n - silent_count))
         # Design bound: the silent servers' 1000 ms waits and the live replies'
