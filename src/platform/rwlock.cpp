@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/rwlock.h"
 
-#include <vector>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -15,25 +15,44 @@ struct THeld
 };
 
 // A thread holds a handful of locks at most (the list's and two servers'
-// while sorting), so a linear search is the fastest lookup.
-thread_local std::vector<THeld> Held;
+// while sorting), so a linear search is the fastest lookup. The records live
+// in a plain array: MinGW's emulated thread-local storage frees a thread's
+// variables before it runs their destructors, so a thread_local with a
+// destructor (a vector) would be destroyed in freed memory at thread exit.
+constexpr int MaxHeld = 16;
+struct THeldLocks
+{
+    THeld Items[MaxHeld];
+    int Count;
+};
+thread_local THeldLocks Held;
 
 THeld* FindHeld(const TSync* ASync)
 {
-    for (THeld& held : Held) {
-        if (held.Sync == ASync)
-            return &held;
+    for (int i = 0; i < Held.Count; ++i) {
+        if (Held.Items[i].Sync == ASync)
+            return &Held.Items[i];
     }
     return nullptr;
+}
+
+// Checked before a new lock is taken, so that a full table leaves it untouched.
+void EnsureRoom()
+{
+    if (Held.Count == MaxHeld)
+        throw std::length_error("platform::TSync: a thread holds too many locks at once");
+}
+
+void Remember(const TSync* ASync, int AReadDepth, int AWriteDepth)
+{
+    Held.Items[Held.Count++] = {ASync, AReadDepth, AWriteDepth};
 }
 
 // Forgets the record once the thread holds neither read nor write.
 void ForgetIfFree(THeld* AHeld)
 {
-    if (AHeld->ReadDepth == 0 && AHeld->WriteDepth == 0) {
-        *AHeld = Held.back();
-        Held.pop_back();
-    }
+    if (AHeld->ReadDepth == 0 && AHeld->WriteDepth == 0)
+        *AHeld = Held.Items[--Held.Count];
 }
 
 } // namespace
@@ -72,6 +91,7 @@ void TSync::BeginRead()
         held->ReadDepth = 1;
         return;
     }
+    EnsureRoom();
     std::uint32_t state = FState.load(std::memory_order_relaxed);
     bool in = false;
     while (!in && (state & (Writing | WritersWait)) == 0)
@@ -81,7 +101,7 @@ void TSync::BeginRead()
         FReadersGo.wait(guard, [&] { return (FState.load() & (Writing | WritersWait)) == 0; });
         FState.fetch_add(1, std::memory_order_acquire);
     }
-    Held.push_back({this, 1, 0});
+    Remember(this, 1, 0);
 }
 
 void TSync::EndRead()
@@ -107,6 +127,8 @@ void TSync::BeginWrite()
         ++held->WriteDepth;
         return;
     }
+    if (!held)
+        EnsureRoom();
     const std::uint32_t ownRead = held ? 1 : 0;
     {
         std::unique_lock guard(FLock);
@@ -125,7 +147,7 @@ void TSync::BeginWrite()
     if (held)
         held->WriteDepth = 1;
     else
-        Held.push_back({this, 0, 1});
+        Remember(this, 0, 1);
 }
 
 void TSync::EndWrite()

@@ -24,6 +24,8 @@ public:
     TSync(const TSync&) = delete;
     TSync& operator=(const TSync&) = delete;
 
+    // A thread may hold 16 different locks at once; a 17th throws
+    // std::length_error and leaves that lock as it was.
     void BeginRead();
     void EndRead();
     // A thread that holds only a read lock and asks for write waits until the

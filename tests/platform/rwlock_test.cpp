@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -203,4 +204,41 @@ TEST(TSync, ManyWritersAllGetTheirTurn)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(counter, Threads * 150);
+}
+
+TEST(TSync, AThreadHoldsSixteenLocksAndIsRefusedASeventeenth)
+{
+    std::vector<TSync> syncs(17);
+    auto done = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 16; ++i) {
+            if (i % 2 == 0)
+                syncs[i].BeginRead();
+            else
+                syncs[i].BeginWrite();
+        }
+        // Re-entering a held lock needs no room.
+        syncs[0].BeginRead();
+        syncs[1].BeginWrite();
+        syncs[1].EndWrite();
+        syncs[0].EndRead();
+        EXPECT_THROW(syncs[16].BeginRead(), std::length_error);
+        EXPECT_THROW(syncs[16].BeginWrite(), std::length_error);
+        // Letting one go makes room again.
+        syncs[3].EndWrite();
+        syncs[16].BeginWrite();
+        syncs[16].EndWrite();
+        for (int i = 0; i < 16; ++i) {
+            if (i == 3)
+                continue;
+            if (i % 2 == 0)
+                syncs[i].EndRead();
+            else
+                syncs[i].EndWrite();
+        }
+    });
+    ASSERT_EQ(done.wait_for(Hang), std::future_status::ready);
+    done.get();
+    // The refused lock was left free: another thread can write to it.
+    auto other = std::async(std::launch::async, [&] { platform::TWriteLock lock(syncs[16]); });
+    EXPECT_EQ(other.wait_for(Hang), std::future_status::ready);
 }

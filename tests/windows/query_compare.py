@@ -3,6 +3,8 @@
 """The Windows portolan-query under Wine and the Linux one, on one simulated
 network: both must list the same answering servers with the same players and
 game types, and read the same cvars from one server. Pings may differ.
+Wine checks the Windows program's heap as it runs: a free of a pointer that
+is not a live block (at a thread's exit, say) fails the check.
 
 usage: query_compare.py LINUX_BIN_DIR WINE WINDOWS_QUERY_EXE
 """
@@ -24,6 +26,9 @@ def run(command, env=None):
     if done.returncode != 0:
         sys.exit(f"query_compare: {command} ended with {done.returncode}:\n"
                  + done.stderr.decode(errors="replace"))
+    heap = [line for line in done.stderr.decode(errors="replace").splitlines() if ":heap:" in line]
+    if heap:
+        sys.exit(f"query_compare: Wine found {len(heap)} heap faults in {command}:\n" + "\n".join(heap[:10]))
     return json.loads(done.stdout.decode("utf-8"))
 
 
@@ -56,7 +61,7 @@ def main():
         master, servers, silent = match.group(1), int(match.group(2)), int(match.group(3))
 
         linux = run([os.path.join(linux_bin, "portolan-query"), "master", master, "--json"])
-        env = dict(os.environ, WINEDEBUG="-all")
+        env = dict(os.environ, WINEDEBUG="-all,warn+heap")
         windows = run([wine, query_exe, "master", master, "--json"], env)
 
         failures = []
