@@ -26,6 +26,7 @@ def main():
     finally:
         program.stop()
         server.stop()
+    program.check_heap()
 
 
 e.run(main)

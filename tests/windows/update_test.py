@@ -85,6 +85,7 @@ def main():
     finally:
         program.stop()
         service.shutdown()
+    program.check_heap()
 
 
 e.run(main)

@@ -52,6 +52,7 @@ def main():
     finally:
         program.stop()
         sim.stop()
+    program.check_heap()
 
 
 e.run(main)

@@ -11,6 +11,7 @@ import re
 import shutil
 import struct
 import subprocess
+import tempfile
 
 import portolan_e2e as e
 
@@ -31,8 +32,9 @@ def window(title, timeout=120):
 
 
 def wine_env():
-    # No prompt for Wine's Mono and Gecko, which nothing here needs.
-    return dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # No prompt for Wine's Mono and Gecko, which nothing here needs. Wine
+    # reports a free of anything but a live heap block on standard error.
+    return dict(os.environ, WINEDEBUG="-all,warn+heap", WINEDLLOVERRIDES="mscoree,mshtml=")
 
 
 def local_app_data():
@@ -102,15 +104,16 @@ def value_after(arguments, name):
 
 class WinePortolan:
     """portolan.exe (or the program `exe`) copied to C:\\Program Files\\Portolan\\portolan.exe
-    and started under Wine."""
+    and started under Wine; what Wine writes on its standard error is kept in a file."""
 
     def __init__(self, *arguments, game=None, exe=None):
         os.makedirs(INSTALL, exist_ok=True)
         shutil.copy(exe or os.environ["PORTOLAN_EXE"], os.path.join(INSTALL, "portolan.exe"))
         if game is not None:
             write_settings(game.windows_path)
+        self.errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen([WINE, os.path.join(INSTALL, "portolan.exe"), *arguments],
-                                        env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                        env=wine_env(), stdout=subprocess.DEVNULL, stderr=self.errors)
 
     def exit_code(self, timeout=60):
         return self.process.wait(timeout)
@@ -119,3 +122,9 @@ class WinePortolan:
         e.end(self.process)
         # The prefix's processes, its desktop too, end with this check's X server.
         subprocess.run([os.environ["PORTOLAN_WINESERVER"], "-k"], env=wine_env(), timeout=60)
+
+    def check_heap(self):
+        """Fails when Wine saw the program free anything but a live heap block."""
+        self.errors.seek(0)
+        faults = [line for line in self.errors.read().decode(errors="replace").splitlines() if ":heap:" in line]
+        e.check(not faults, "Wine found %d heap faults:\n%s" % (len(faults), "\n".join(faults[:10])))
